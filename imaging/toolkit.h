@@ -1,0 +1,143 @@
+// The image toolkit: a GUI-free bitmap type and the operations the window, the save and open
+// pipelines and the command-line tool build on. Every failure is a PLTextException.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Exception codes the callers may look at.
+inline constexpr int kToolkitErrUnknownFileType = 8;  // "Unknown file type."
+inline constexpr int kToolkitErrNoMemory = 10;        // out of memory, or a picture too large
+inline constexpr int kToolkitErrFormat = 2;           // a corrupt, truncated or unsupported file
+inline constexpr int kToolkitErrFile = 3;             // a file that cannot be opened, read or written
+inline constexpr int kToolkitErrArgument = 4;         // an operation called with unusable arguments
+
+// Pictures above this many pixels are refused before anything large is allocated.
+inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;
+
+class PLObject {
+ public:
+  virtual ~PLObject() = default;
+};
+
+class PLTextException : public PLObject {
+ public:
+  PLTextException(int code, std::string text) : code_(code), text_(std::move(text)) {}
+  int code() const { return code_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  int code_;
+  std::string text_;
+};
+
+// One palette entry in the byte order of a Windows BMP colour table.
+struct PaletteEntry {
+  std::uint8_t blue = 0;
+  std::uint8_t green = 0;
+  std::uint8_t red = 0;
+  std::uint8_t spare = 0;
+  friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
+};
+static_assert(sizeof(PaletteEntry) == 4);
+
+struct Resolution {
+  int x = 0;  // dots per metre, 0 when unknown
+  int y = 0;
+  friend bool operator==(const Resolution&, const Resolution&) = default;
+};
+
+struct BitmapSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const BitmapSize&, const BitmapSize&) = default;
+};
+
+// A picture in memory. Rows are stored top first, back to back:
+//   32 bits: blue, green, red, alpha per pixel (alpha 255 where the picture has none);
+//   24 bits: blue, green, red per pixel;
+//    8 bits: one palette index per pixel;
+//    1 bit:  eight pixels per byte, the leftmost in the most significant bit, rows padded to whole
+//            bytes.
+// A 1- or 8-bit bitmap has a palette of 2 or 256 entries; other depths have none. A default-made
+// bitmap is empty: 0 × 0 at 32 bits.
+class ToolkitBitmap {
+ public:
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int bitsPerPixel() const { return bitsPerPixel_; }
+  bool hasAlpha() const { return hasAlpha_; }
+  Resolution resolution() const { return resolution_; }
+  bool empty() const { return width_ == 0 || height_ == 0; }
+
+  std::size_t rowBytes() const { return rowBytes_; }
+  std::uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * rowBytes_; }
+  const std::uint8_t* row(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * rowBytes_;
+  }
+  std::span<std::uint8_t> pixels() { return pixels_; }
+  std::span<const std::uint8_t> pixels() const { return pixels_; }
+  const std::vector<PaletteEntry>& palette() const { return palette_; }
+
+ private:
+  friend void createBitmap(ToolkitBitmap&, int, int, int, bool, Resolution);
+  friend void setPalette(ToolkitBitmap&, std::span<const PaletteEntry>);
+  friend void swapBitmaps(ToolkitBitmap&, ToolkitBitmap&) noexcept;
+
+  int width_ = 0;
+  int height_ = 0;
+  int bitsPerPixel_ = 32;
+  bool hasAlpha_ = false;
+  Resolution resolution_;
+  std::size_t rowBytes_ = 0;
+  std::vector<std::uint8_t> pixels_;
+  std::vector<PaletteEntry> palette_;
+};
+
+// Decodes the image file at path into bitmap at the file's own depth (1, 8, 24 or 32 bits). The
+// format is chosen by the file's first bytes, never its name; a path naming a Windows metafile is
+// refused. Throws PLTextException: kToolkitErrUnknownFileType for an unknown format,
+// kToolkitErrNoMemory for a picture above kMaxBitmapPixels, another code for an unreadable, corrupt
+// or truncated file. On failure bitmap is left as it was.
+void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap);
+
+BitmapSize bitmapSize(const ToolkitBitmap& bitmap);
+
+// Re-creates bitmap at the given size and depth (1, 8, 24 or 32); pixels are zero, a 1- or 8-bit
+// bitmap gets a black palette of 2 or 256 entries. Throws kToolkitErrNoMemory above
+// kMaxBitmapPixels or when the buffer cannot be allocated, kToolkitErrArgument for a negative size
+// or another depth.
+void createBitmap(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel, bool hasAlpha,
+                  Resolution resolution);
+
+// Replaces the palette of a 1- or 8-bit bitmap with the first 2 or 256 entries.
+void setPalette(ToolkitBitmap& bitmap, std::span<const PaletteEntry> entries);
+
+void swapBitmaps(ToolkitBitmap& a, ToolkitBitmap& b) noexcept;
+
+// Copies source into destination. depth 0 or the source's depth: an exact copy. depth 32: 8-bit
+// pixels become their palette entry, 1-bit pixels entry 1 when set else entry 0 (black and white
+// without a palette), 24-bit pixels get alpha 255. depth 24 drops alpha. Other conversions throw
+// kToolkitErrArgument. destination may be source.
+void copyBitmap(ToolkitBitmap& destination, const ToolkitBitmap& source, int depth);
+
+// Box-filter resize of a 32-bit bitmap, in place: horizontal pass first, 8-bit fixed-point
+// weights.
+void resizeBitmap(ToolkitBitmap& bitmap, int width, int height);
+
+// Keeps columns left to right - 1 and rows top to bottom - 1, in place. Throws kToolkitErrArgument
+// when the rectangle is empty or outside the bitmap.
+void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom);
+
+// Serpentine Floyd-Steinberg quantization of a 32-bit source to the 256 entries given; destination
+// becomes an 8-bit bitmap of the source's size with that palette in order.
+void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
+                       std::span<const PaletteEntry> palette);
+
+// Writes bitmap as a Windows BMP file: 8-bit bitmaps with a 256-entry colour table, pixel data at
+// offset 1078, rows bottom-up; 24- and 32-bit bitmaps as plain BMP; 1-bit with a 2-entry table.
+// Throws kToolkitErrFile when the file cannot be written.
+void writeBmpFile(const std::string& path, const ToolkitBitmap& bitmap);

@@ -1,0 +1,1 @@
+# Decoder sources and codec libraries, filled in as the decoders land.

@@ -1,0 +1,1 @@
+# Decoder tests, filled in as the decoders land.

@@ -141,3 +141,7 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
 // offset 1078, rows bottom-up; 24- and 32-bit bitmaps as plain BMP; 1-bit with a 2-entry table.
 // Throws kToolkitErrFile when the file cannot be written.
 void writeBmpFile(const std::string& path, const ToolkitBitmap& bitmap);
+
+// Writes bitmap (any depth) as a PNG file with red, green, blue and alpha channels; pixels
+// without alpha are opaque. Throws kToolkitErrFile when the file cannot be written.
+void writePngFile(const std::string& path, const ToolkitBitmap& bitmap);

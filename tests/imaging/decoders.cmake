@@ -1,1 +1,3 @@
-# Decoder tests, filled in as the decoders land.
+# Decoder tests; their fixtures live in tests/data/images.
+target_sources(imaging_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/decode_formats_test.cpp)

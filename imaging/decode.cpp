@@ -1,0 +1,162 @@
+// decodeImageFile: reads the file into memory and hands it to the decoder its first bytes name.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "imaging/decoders.h"
+
+namespace {
+
+// Larger files are refused before reading: an uncompressed picture at the pixel limit with four
+// bytes a pixel, plus room for headers and a colour table.
+constexpr std::uint64_t kMaxFileBytes = kMaxBitmapPixels * 4 + (std::uint64_t{1} << 20);
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view magic, std::size_t at = 0) {
+  if (bytes.size() < at + magic.size()) {
+    return false;
+  }
+  return std::equal(magic.begin(), magic.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+}
+
+bool namesMetafile(const std::string& path) {
+  std::string lower(path);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find(".wmf") != std::string::npos || lower.find(".emf") != std::string::npos;
+}
+
+bool isPnm(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
+         std::isspace(bytes[2]);
+}
+
+bool isPcx(std::span<const std::uint8_t> bytes) {
+  // Manufacturer 10, a known version, run-length or no encoding, and a sane bit depth: one byte of
+  // magic alone would claim too many files.
+  if (bytes.size() < 128 || bytes[0] != 0x0A) {
+    return false;
+  }
+  const std::uint8_t version = bytes[1];
+  const std::uint8_t encoding = bytes[2];
+  const std::uint8_t bits = bytes[3];
+  return (version == 0 || version == 2 || version == 3 || version == 4 || version == 5) &&
+         encoding <= 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+}
+
+bool isHeif(std::span<const std::uint8_t> bytes) {
+  if (!startsWith(bytes, "ftyp", 4) || bytes.size() < 12) {
+    return false;
+  }
+  static constexpr std::string_view kBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                                 "hevm", "hevs", "mif1", "msf1", "avif", "avis"};
+  return std::any_of(std::begin(kBrands), std::end(kBrands),
+                     [&](std::string_view brand) { return startsWith(bytes, brand, 8); });
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw PLTextException(kToolkitErrFile,
+                          "Cannot open " + path + ": " + std::strerror(errno) + ".");
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw PLTextException(kToolkitErrFile, "Cannot read " + path + ": not a regular file.");
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > kMaxFileBytes) {
+    throw PLTextException(kToolkitErrNoMemory, "File too large: " + path + ".");
+  }
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      throw PLTextException(kToolkitErrFile,
+                            "Cannot read " + path + ": " + std::strerror(errno) + ".");
+    }
+    if (got == 0) {
+      break;  // the file shrank while we read it; decode what is there
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace
+
+void decodeImageMemory(const DecodeSource& source, ToolkitBitmap& bitmap) {
+  using namespace decoders;
+  using namespace std::string_view_literals;
+  const auto bytes = source.bytes;
+  void (*decode)(const DecodeSource&, ToolkitBitmap&) = nullptr;
+  if (startsWith(bytes, "\xFF\xD8\xFF")) {
+    decode = decodeJpeg;
+  } else if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) {
+    decode = decodePng;
+  } else if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) {
+    decode = decodeGif;
+  } else if (startsWith(bytes, "BM")) {
+    decode = decodeBmp;
+  } else if (startsWith(bytes, "II*\0"sv) || startsWith(bytes, "MM\0*"sv) ||
+             startsWith(bytes, "II+\0"sv) || startsWith(bytes, "MM\0+"sv)) {
+    decode = decodeTiff;
+  } else if (startsWith(bytes, "\xC5\xD0\xD3\xC6")) {
+    decode = decodeEpsPreview;
+  } else if (startsWith(bytes, "8BPS")) {
+    decode = decodePsd;
+  } else if (startsWith(bytes, "RIFF") && startsWith(bytes, "WEBP", 8)) {
+    decode = decodeWebp;
+  } else if (isHeif(bytes)) {
+    decode = decodeHeif;
+  } else if (isPnm(bytes)) {
+    decode = decodePnm;
+  } else if (isPcx(bytes)) {
+    decode = decodePcx;
+  } else if (looksLikePict(bytes)) {
+    decode = decodePict;
+  } else if (looksLikeTga(bytes)) {
+    // Last: a TGA file has no magic number, only a header that must make sense.
+    decode = decodeTga;
+  }
+  if (decode == nullptr) {
+    throw PLTextException(kToolkitErrUnknownFileType, "Unknown file type.");
+  }
+  ToolkitBitmap decoded;
+  decode(source, decoded);
+  swapBitmaps(bitmap, decoded);
+}
+
+void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap) {
+  if (namesMetafile(path)) {
+    // Only the Windows graphics system can play a metafile back; there is no renderer here.
+    throw PLTextException(kToolkitErrFormat,
+                          "Windows metafiles (.wmf, .emf) cannot be drawn on this platform.");
+  }
+  const std::vector<std::uint8_t> bytes = readWholeFile(path);
+  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels}, bitmap);
+}

@@ -1,0 +1,156 @@
+// Helpers every decoder shares: size checks, the grey palette, and EXIF orientation.
+
+#include <array>
+#include <climits>
+#include <cstring>
+
+#include "imaging/decoders.h"
+
+namespace decoders {
+
+void throwFormat(const std::string& text) {
+  throw PLTextException(kToolkitErrFormat, text);
+}
+
+void checkDimensions(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
+  if (width == 0 || height == 0) {
+    throwFormat("The picture has no pixels.");
+  }
+  // Each side alone must fit an int; the product cannot overflow once both are below 2^32.
+  if (width > INT_MAX || height > INT_MAX || width * height > maxPixels) {
+    throw PLTextException(kToolkitErrNoMemory, "Picture too large.");
+  }
+}
+
+void setGreyPalette(ToolkitBitmap& bitmap) {
+  std::array<PaletteEntry, 256> grey{};
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<std::uint8_t>(i);
+    grey[static_cast<std::size_t>(i)] = PaletteEntry{v, v, v, 0};
+  }
+  setPalette(bitmap, grey);
+}
+
+namespace {
+
+// Where the pixel at (x, y) of the upright picture comes from in the stored one (width w, height
+// h). Orientations 5 to 8 swap the sides.
+struct SourceOf {
+  int orientation;
+  int w;
+  int h;
+  void operator()(int x, int y, int& sx, int& sy) const {
+    switch (orientation) {
+      case 2:
+        sx = w - 1 - x;
+        sy = y;
+        break;
+      case 3:
+        sx = w - 1 - x;
+        sy = h - 1 - y;
+        break;
+      case 4:
+        sx = x;
+        sy = h - 1 - y;
+        break;
+      case 5:
+        sx = y;
+        sy = x;
+        break;
+      case 6:
+        sx = y;
+        sy = h - 1 - x;
+        break;
+      case 7:
+        sx = w - 1 - y;
+        sy = h - 1 - x;
+        break;
+      case 8:
+        sx = w - 1 - y;
+        sy = x;
+        break;
+      default:
+        sx = x;
+        sy = y;
+        break;
+    }
+  }
+};
+
+}  // namespace
+
+void applyExifOrientation(ToolkitBitmap& bitmap, int orientation) {
+  if (orientation < 2 || orientation > 8 || bitmap.empty()) {
+    return;
+  }
+  const int bits = bitmap.bitsPerPixel();
+  if (bits != 8 && bits != 24 && bits != 32) {
+    return;
+  }
+  const std::size_t pixelBytes = static_cast<std::size_t>(bits / 8);
+  const int w = bitmap.width();
+  const int h = bitmap.height();
+  const bool swapsSides = orientation >= 5;
+  ToolkitBitmap upright;
+  createBitmap(upright, swapsSides ? h : w, swapsSides ? w : h, bits, bitmap.hasAlpha(),
+               bitmap.resolution());
+  if (bits == 8) {
+    setPalette(upright, bitmap.palette());
+  }
+  const SourceOf sourceOf{orientation, w, h};
+  for (int y = 0; y < upright.height(); ++y) {
+    std::uint8_t* out = upright.row(y);
+    for (int x = 0; x < upright.width(); ++x) {
+      int sx = 0;
+      int sy = 0;
+      sourceOf(x, y, sx, sy);
+      std::memcpy(out + static_cast<std::size_t>(x) * pixelBytes,
+                  bitmap.row(sy) + static_cast<std::size_t>(sx) * pixelBytes, pixelBytes);
+    }
+  }
+  swapBitmaps(bitmap, upright);
+}
+
+int exifOrientation(std::span<const std::uint8_t> tiff) {
+  // A TIFF header ("II" or "MM", 42, offset of IFD0), then IFD0: a count and 12-byte entries of
+  // tag, type, count, value. Orientation is tag 0x0112, type SHORT, one value.
+  if (tiff.size() < 8) {
+    return 1;
+  }
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) {
+    return 1;
+  }
+  auto u16 = [&](std::size_t at) -> std::uint32_t {
+    return little ? (tiff[at] | tiff[at + 1] << 8) : (tiff[at] << 8 | tiff[at + 1]);
+  };
+  auto u32 = [&](std::size_t at) -> std::uint32_t {
+    return little ? (u16(at) | u16(at + 2) << 16) : (u16(at) << 16 | u16(at + 2));
+  };
+  if (u16(2) != 42) {
+    return 1;
+  }
+  const std::uint64_t ifd = u32(4);
+  if (ifd + 2 > tiff.size()) {
+    return 1;
+  }
+  const std::uint32_t count = u16(static_cast<std::size_t>(ifd));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t entry = ifd + 2 + std::uint64_t{12} * i;
+    if (entry + 12 > tiff.size()) {
+      return 1;
+    }
+    const auto at = static_cast<std::size_t>(entry);
+    if (u16(at) == 0x0112) {
+      const std::uint32_t type = u16(at + 2);
+      if (type != 3 || u32(at + 4) != 1) {
+        return 1;
+      }
+      const std::uint32_t value = u16(at + 8);
+      return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    }
+  }
+  return 1;
+}
+
+}  // namespace decoders

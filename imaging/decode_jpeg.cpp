@@ -1,0 +1,168 @@
+// JPEG through libjpeg(-turbo): grey pictures come out 8-bit with a grey palette, the rest 24-bit;
+// EXIF orientation is applied so that a phone photo stands upright.
+
+#include <cmath>
+
+#include "imaging/decoders.h"
+#include "imaging/jpeg_error.h"
+
+namespace decoders {
+namespace {
+
+// A progressive file may repeat scans without end, each one a pass over the whole picture; real
+// encoders write a dozen at most.
+constexpr int kMaxScans = 1000;
+
+struct ScanLimit {
+  jpeg_progress_mgr manager;  // first, so libjpeg's pointer to it is a pointer to this
+};
+
+void checkScanCount(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+      failJpeg(cinfo, "Too many scans in the JPEG file");
+    }
+  }
+}
+
+// Everything the guarded steps touch. Steps are plain functions over this record: no object with
+// a destructor is alive while libjpeg may jump out.
+struct JpegJob {
+  jpeg_decompress_struct cinfo;
+  JpegErrorHook hook;
+  ScanLimit scanLimit;
+  const std::uint8_t* data;
+  std::size_t size;
+  unsigned long memoryLimit;
+  bool created;
+  ToolkitBitmap* out;
+  std::uint8_t* cmykRow;  // one CMYK row, converted into out afterwards
+};
+
+void openStep(void* context) {
+  auto& job = *static_cast<JpegJob*>(context);
+  jpeg_create_decompress(&job.cinfo);
+  job.created = true;
+  job.cinfo.mem->max_memory_to_use = static_cast<long>(job.memoryLimit);
+  job.scanLimit.manager.progress_monitor = checkScanCount;
+  job.cinfo.progress = &job.scanLimit.manager;
+  jpeg_mem_src(&job.cinfo, job.data, static_cast<unsigned long>(job.size));
+  jpeg_save_markers(&job.cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&job.cinfo, TRUE);
+}
+
+void startStep(void* context) {
+  auto& job = *static_cast<JpegJob*>(context);
+  jpeg_start_decompress(&job.cinfo);
+}
+
+void readStep(void* context) {
+  auto& job = *static_cast<JpegJob*>(context);
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  ToolkitBitmap& out = *job.out;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = static_cast<int>(cinfo.output_scanline);
+    JSAMPROW row = job.cmykRow != nullptr ? job.cmykRow : out.row(y);
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (job.cmykRow != nullptr) {
+      // Adobe writes CMYK inverted, which is what every CMYK JPEG in circulation carries: a
+      // channel value times black over 255 is then the colour.
+      std::uint8_t* target = out.row(y);
+      const bool inverted = cinfo.saw_Adobe_marker != 0;
+      for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+        const std::uint8_t* p = job.cmykRow + 4 * static_cast<std::size_t>(x);
+        auto ink = [&](int i) { return inverted ? p[i] : 255 - p[i]; };
+        const int k = ink(3);
+        target[3 * x + 0] = static_cast<std::uint8_t>(ink(2) * k / 255);
+        target[3 * x + 1] = static_cast<std::uint8_t>(ink(1) * k / 255);
+        target[3 * x + 2] = static_cast<std::uint8_t>(ink(0) * k / 255);
+      }
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+}
+
+Resolution densityOf(const jpeg_decompress_struct& cinfo) {
+  double perMetre = 0;
+  if (cinfo.density_unit == 1) {
+    perMetre = 1 / 0.0254;
+  } else if (cinfo.density_unit == 2) {
+    perMetre = 100;
+  }
+  return {static_cast<int>(std::lround(cinfo.X_density * perMetre)),
+          static_cast<int>(std::lround(cinfo.Y_density * perMetre))};
+}
+
+int orientationOf(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (m->marker == JPEG_APP0 + 1 && m->data_length > sizeof kExif &&
+        std::equal(std::begin(kExif), std::end(kExif), m->data)) {
+      return exifOrientation(
+          std::span<const std::uint8_t>(m->data + sizeof kExif, m->data_length - sizeof kExif));
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
+  JpegJob job{};
+  job.cinfo.err = installJpegErrorHook(job.hook);
+  job.data = source.bytes.data();
+  job.size = source.bytes.size();
+  // libjpeg keeps a progressive picture's coefficients whole, two bytes per sample; past this it
+  // would need a backing store, which it lacks, and fails instead of allocating.
+  job.memoryLimit = static_cast<unsigned long>(source.maxPixels * 8 + (std::uint64_t{64} << 20));
+  job.out = &out;
+  std::vector<std::uint8_t> cmykRow;
+
+  struct Destroyer {
+    JpegJob& job;
+    ~Destroyer() {
+      if (job.created) {
+        jpeg_destroy_decompress(&job.cinfo);
+      }
+    }
+  } destroyer{job};
+  auto fail = [&job]() {
+    throwFormat(std::string("Corrupt JPEG file: ") + job.hook.message + ".");
+  };
+
+  if (!runJpegGuarded(job.hook, openStep, &job)) {
+    fail();
+  }
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  checkDimensions(cinfo.image_width, cinfo.image_height, source.maxPixels);
+
+  int bits = 24;
+  if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+    cinfo.out_color_space = JCS_GRAYSCALE;
+    bits = 8;
+  } else if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+    cinfo.out_color_space = JCS_CMYK;
+  } else {
+    cinfo.out_color_space = JCS_EXT_BGR;
+  }
+  if (!runJpegGuarded(job.hook, startStep, &job)) {
+    fail();
+  }
+  createBitmap(out, static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+               bits, false, densityOf(cinfo));
+  if (bits == 8) {
+    setGreyPalette(out);
+  }
+  if (cinfo.out_color_space == JCS_CMYK) {
+    cmykRow.resize(4 * static_cast<std::size_t>(cinfo.output_width));
+    job.cmykRow = cmykRow.data();
+  }
+  if (!runJpegGuarded(job.hook, readStep, &job)) {
+    fail();
+  }
+  const int orientation = orientationOf(cinfo);
+  applyExifOrientation(out, orientation);
+}
+
+}  // namespace decoders

@@ -1,0 +1,124 @@
+// Inside the toolkit: the per-format decoders behind decodeImageFile, the in-memory entry point the
+// fuzz targets drive, and the small helpers every decoder shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "imaging/toolkit.h"
+
+// The whole file in memory and the pixel budget it may claim. The fuzz targets lower maxPixels so
+// that a few hundred bytes cannot make a run spend its memory limit on one legal but huge picture.
+struct DecodeSource {
+  std::span<const std::uint8_t> bytes;
+  std::uint64_t maxPixels = kMaxBitmapPixels;
+};
+
+// decodeImageFile without the file: chooses the format from the first bytes. Same exceptions and
+// the same promise that bitmap is only touched on success.
+void decodeImageMemory(const DecodeSource& source, ToolkitBitmap& bitmap);
+
+// Each decoder fills a freshly made bitmap (the caller swaps it in on success) and throws
+// PLTextException on any failure.
+namespace decoders {
+
+void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out);
+void decodePng(const DecodeSource& source, ToolkitBitmap& out);
+void decodeGif(const DecodeSource& source, ToolkitBitmap& out);
+void decodeBmp(const DecodeSource& source, ToolkitBitmap& out);
+void decodeTiff(const DecodeSource& source, ToolkitBitmap& out);
+void decodeEpsPreview(const DecodeSource& source, ToolkitBitmap& out);
+void decodeTga(const DecodeSource& source, ToolkitBitmap& out);
+void decodePsd(const DecodeSource& source, ToolkitBitmap& out);
+void decodePnm(const DecodeSource& source, ToolkitBitmap& out);
+void decodePcx(const DecodeSource& source, ToolkitBitmap& out);
+void decodePict(const DecodeSource& source, ToolkitBitmap& out);
+void decodeWebp(const DecodeSource& source, ToolkitBitmap& out);
+void decodeHeif(const DecodeSource& source, ToolkitBitmap& out);
+
+// Format sniffers the dispatcher needs beyond a fixed magic number.
+bool looksLikePict(std::span<const std::uint8_t> bytes);
+bool looksLikeTga(std::span<const std::uint8_t> bytes);
+
+// A corrupt, truncated or unsupported file.
+[[noreturn]] void throwFormat(const std::string& text);
+
+// Refuses a zero-sized picture (corrupt) and one above the pixel budget (kToolkitErrNoMemory),
+// before anything is allocated for it. Widths and heights are taken as the file states them.
+void checkDimensions(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels);
+
+// The 256-entry grey ramp 8-bit grey pictures are given.
+void setGreyPalette(ToolkitBitmap& bitmap);
+
+// Turns a picture stored with EXIF orientation 2 to 8 upright (1 and unknown values do nothing).
+// Works on 8-, 24- and 32-bit bitmaps.
+void applyExifOrientation(ToolkitBitmap& bitmap, int orientation);
+
+// The orientation tag of an EXIF block (the APP1 payload after "Exif\0\0", that is a TIFF
+// header and IFD0), or 1 when it has none or the block is malformed.
+int exifOrientation(std::span<const std::uint8_t> tiffBlock);
+
+// Bounds-checked reading of a byte buffer; running off the end is a truncated file.
+class ByteReader {
+ public:
+  ByteReader(std::span<const std::uint8_t> bytes, const char* format)
+      : bytes_(bytes), format_(format) {}
+
+  std::size_t position() const { return pos_; }
+  std::size_t remaining() const { return bytes_.size() - pos_; }
+  bool atEnd() const { return pos_ >= bytes_.size(); }
+  void seek(std::size_t position) {
+    if (position > bytes_.size()) {
+      truncated();
+    }
+    pos_ = position;
+  }
+  void skip(std::size_t count) {
+    if (count > remaining()) {
+      truncated();
+    }
+    pos_ += count;
+  }
+  std::span<const std::uint8_t> take(std::size_t count) {
+    if (count > remaining()) {
+      truncated();
+    }
+    auto part = bytes_.subspan(pos_, count);
+    pos_ += count;
+    return part;
+  }
+  std::uint8_t u8() {
+    if (pos_ >= bytes_.size()) {
+      truncated();
+    }
+    return bytes_[pos_++];
+  }
+  std::uint16_t u16le() {
+    auto p = take(2);
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+  }
+  std::uint16_t u16be() {
+    auto p = take(2);
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+  }
+  std::uint32_t u32le() {
+    auto p = take(4);
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  }
+  std::uint32_t u32be() {
+    auto p = take(4);
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+  }
+  [[noreturn]] void truncated() const { throwFormat(std::string(format_) + " file is truncated."); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  const char* format_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace decoders

@@ -125,8 +125,11 @@ void swapBitmaps(ToolkitBitmap& a, ToolkitBitmap& b) noexcept;
 void copyBitmap(ToolkitBitmap& destination, const ToolkitBitmap& source, int depth);
 
 // Box-filter resize of a 32-bit bitmap, in place: horizontal pass first, 8-bit fixed-point
-// weights.
-void resizeBitmap(ToolkitBitmap& bitmap, int width, int height);
+// weights, each pass rounding to whole bytes. threads is the number of threads to use (0: as many
+// as the cores and the size of the work make worth it); the result does not depend on it. Throws
+// kToolkitErrArgument for another depth or an empty source or target size, kToolkitErrNoMemory when
+// the result cannot be allocated.
+void resizeBitmap(ToolkitBitmap& bitmap, int width, int height, int threads = 0);
 
 // Keeps columns left to right - 1 and rows top to bottom - 1, in place. Throws kToolkitErrArgument
 // when the rectangle is empty or outside the bitmap.

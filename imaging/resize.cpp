@@ -1,0 +1,282 @@
+// Box-filter resize with 8-bit fixed-point weights, horizontal pass first.
+//
+// For each axis the weights are worked out once, in double precision, into a table: output
+// position i reads `taps` consecutive source pixels from start[i] on, each with an integer weight,
+// the weights of one position adding up to exactly 256. The passes are then integer loops. Because
+// the weights add up to 256 and none is negative, a weighted sum plus the rounding term never
+// exceeds 255 * 256 + 128 and fits a 16-bit lane; the loops work on eight such lanes at a time.
+//
+// The two passes are interleaved: each band of output rows keeps a small ring of horizontally
+// resized rows and fills it on demand, so the intermediate picture is never held whole and each
+// band can run on its own thread.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "imaging/toolkit.h"
+
+namespace {
+
+using U8x8 = std::uint8_t __attribute__((vector_size(8)));
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+
+constexpr int kOne = 256;  // the weights of one output pixel add up to this
+
+struct AxisWeights {
+  int taps = 0;                        // source pixels read per output pixel
+  std::vector<int> start;              // first source pixel of each output pixel
+  std::vector<std::uint16_t> weights;  // taps weights per output pixel, zero outside the window
+};
+
+AxisWeights planAxis(int oldSize, int newSize) {
+  const double scale = static_cast<double>(newSize) / static_cast<double>(oldSize);
+  const double radius = scale < 1.0 ? 0.5 / scale : 0.5;
+  const double stretch = std::min(scale, 1.0);
+  const int widest = 2 * static_cast<int>(std::ceil(radius)) + 1;
+  // Every pixel inside the box gets the same weight before normalisation, so its value does not
+  // change the result as long as it is positive. A shrink by more than 256 times would truncate it
+  // to zero and leave nothing to divide by; 1 gives what any positive weight gives.
+  const int boxWeight = std::max(1, static_cast<int>(kOne * stretch));
+
+  AxisWeights axis;
+  axis.taps = std::min(widest, oldSize);
+  axis.start.resize(static_cast<std::size_t>(newSize));
+  axis.weights.assign(static_cast<std::size_t>(newSize) * static_cast<std::size_t>(axis.taps), 0);
+  std::vector<int> raw(static_cast<std::size_t>(widest) + 1);
+
+  for (int i = 0; i < newSize; ++i) {
+    const double centre = (i + 0.5) / scale - 0.5;
+    int first = std::max(0, static_cast<int>(std::floor(centre - radius)));
+    const int last = std::min(oldSize - 1, static_cast<int>(std::ceil(centre + radius)));
+    if (last - first + 1 > widest) {
+      ++first;
+    }
+    int total = 0;
+    for (int j = first; j <= last; ++j) {
+      const bool inside = std::fabs(stretch * (centre - j)) <= 0.5;
+      raw[static_cast<std::size_t>(j - first)] = inside ? boxWeight : 0;
+      total += inside ? boxWeight : 0;
+    }
+    // All but the window's last pixel get their share rounded down; the last takes what is left,
+    // so that the weights add up to exactly 256. With no pixel inside the box at all (rounding at
+    // the very edge) the last pixel takes everything.
+    const int begin = std::min(first, oldSize - axis.taps);
+    std::uint16_t* out = &axis.weights[static_cast<std::size_t>(i) * axis.taps];
+    int given = 0;
+    for (int j = first; j < last; ++j) {
+      const int share = total == 0 ? 0 : raw[static_cast<std::size_t>(j - first)] * kOne / total;
+      out[j - begin] = static_cast<std::uint16_t>(share);
+      given += share;
+    }
+    out[last - begin] = static_cast<std::uint16_t>(kOne - given);
+    axis.start[static_cast<std::size_t>(i)] = begin;
+  }
+  return axis;
+}
+
+// The horizontal weights laid out for the row loop: per output pixel, one vector per pair of taps
+// holding the first tap's weight in the four low lanes and the second's in the four high lanes
+// (a lone last tap has zeros in the high lanes). A pair of neighbouring source pixels is eight
+// bytes, so one multiply covers two taps of all four channels.
+struct RowWeights {
+  int taps = 0;
+  int vectorsPerPixel = 0;
+  std::vector<int> start;
+  std::vector<U16x8> vectors;
+};
+
+RowWeights layOutForRows(const AxisWeights& axis) {
+  RowWeights row;
+  row.taps = axis.taps;
+  row.vectorsPerPixel = (axis.taps + 1) / 2;
+  row.start = axis.start;
+  row.vectors.resize(axis.start.size() * static_cast<std::size_t>(row.vectorsPerPixel));
+  for (std::size_t i = 0; i < axis.start.size(); ++i) {
+    const std::uint16_t* w = &axis.weights[i * static_cast<std::size_t>(axis.taps)];
+    for (int v = 0; v < row.vectorsPerPixel; ++v) {
+      const std::uint16_t a = w[2 * v];
+      const std::uint16_t b = 2 * v + 1 < axis.taps ? w[2 * v + 1] : 0;
+      row.vectors[i * static_cast<std::size_t>(row.vectorsPerPixel) + static_cast<std::size_t>(v)] =
+          U16x8{a, a, a, a, b, b, b, b};
+    }
+  }
+  return row;
+}
+
+U16x8 widen(const std::uint8_t* bytes) {
+  U8x8 narrow;
+  std::memcpy(&narrow, bytes, sizeof narrow);
+  return __builtin_convertvector(narrow, U16x8);
+}
+
+U16x8 widenOnePixel(const std::uint8_t* bytes) {
+  U8x8 narrow{};
+  std::memcpy(&narrow, bytes, 4);
+  return __builtin_convertvector(narrow, U16x8);
+}
+
+void resizeRow(const std::uint8_t* in, std::uint8_t* out, const RowWeights& plan) {
+  const int pairs = plan.taps / 2;
+  const bool lone = (plan.taps & 1) != 0;
+  const U16x8* weights = plan.vectors.data();
+  const std::size_t count = plan.start.size();
+  for (std::size_t x = 0; x < count; ++x, out += 4, weights += plan.vectorsPerPixel) {
+    const std::uint8_t* p = in + static_cast<std::size_t>(plan.start[x]) * 4;
+    U16x8 sum{};
+    for (int v = 0; v < pairs; ++v) {
+      sum += widen(p + 8 * v) * weights[v];
+    }
+    if (lone) {
+      sum += widenOnePixel(p + 8 * pairs) * weights[pairs];
+    }
+    for (int c = 0; c < 4; ++c) {
+      const unsigned total = static_cast<unsigned>(sum[c]) + sum[c + 4] + kOne / 2;
+      out[c] = static_cast<std::uint8_t>(total >> 8);
+    }
+  }
+}
+
+// One output row from the rows of its window: taps[k] is multiplied by weights[k].
+void blendRows(const std::uint8_t* const* taps, const std::uint16_t* weights, int count,
+               std::uint8_t* out, std::size_t bytes) {
+  std::size_t x = 0;
+  for (; x + 16 <= bytes; x += 16) {
+    U16x8 low = U16x8{} + kOne / 2;
+    U16x8 high = low;
+    for (int k = 0; k < count; ++k) {
+      const std::uint16_t w = weights[k];
+      low += widen(taps[k] + x) * w;
+      high += widen(taps[k] + x + 8) * w;
+    }
+    const U8x8 lowBytes = __builtin_convertvector(low >> 8, U8x8);
+    const U8x8 highBytes = __builtin_convertvector(high >> 8, U8x8);
+    std::memcpy(out + x, &lowBytes, 8);
+    std::memcpy(out + x + 8, &highBytes, 8);
+  }
+  for (; x < bytes; ++x) {
+    unsigned total = kOne / 2;
+    for (int k = 0; k < count; ++k) {
+      total += static_cast<unsigned>(weights[k]) * taps[k][x];
+    }
+    out[x] = static_cast<std::uint8_t>(total >> 8);
+  }
+}
+
+// Resizes the output rows [firstRow, endRow). ring holds `slots` rows of the horizontally resized
+// picture, slot s for source row r with r % slots == s.
+struct Band {
+  int firstRow = 0;
+  int endRow = 0;
+  std::vector<std::uint8_t> ring;
+  std::vector<int> slotRow;
+};
+
+void resizeBand(const ToolkitBitmap& source, ToolkitBitmap& result, const RowWeights& horizontal,
+                const AxisWeights& vertical, Band& band) {
+  const std::size_t rowBytes = result.rowBytes();
+  const int slots = vertical.taps;
+  std::vector<const std::uint8_t*> taps(static_cast<std::size_t>(slots));
+  std::vector<std::uint16_t> weights(static_cast<std::size_t>(slots));
+  std::fill(band.slotRow.begin(), band.slotRow.end(), -1);
+  for (int y = band.firstRow; y < band.endRow; ++y) {
+    const std::uint16_t* w = &vertical.weights[static_cast<std::size_t>(y) * slots];
+    int count = 0;
+    for (int k = 0; k < slots; ++k) {
+      if (w[k] == 0) {
+        continue;  // rows outside the box are not even resized horizontally
+      }
+      const int sourceRow = vertical.start[static_cast<std::size_t>(y)] + k;
+      const int slot = sourceRow % slots;
+      std::uint8_t* buffer = band.ring.data() + static_cast<std::size_t>(slot) * rowBytes;
+      if (band.slotRow[static_cast<std::size_t>(slot)] != sourceRow) {
+        resizeRow(source.row(sourceRow), buffer, horizontal);
+        band.slotRow[static_cast<std::size_t>(slot)] = sourceRow;
+      }
+      taps[static_cast<std::size_t>(count)] = buffer;
+      weights[static_cast<std::size_t>(count)] = w[k];
+      ++count;
+    }
+    blendRows(taps.data(), weights.data(), count, result.row(y), rowBytes);
+  }
+}
+
+int threadCountFor(int requested, std::uint64_t work, int rows) {
+  if (requested > 0) {
+    return std::min(requested, rows);
+  }
+  // Below a few million multiply-adds a thread costs more than it saves.
+  constexpr std::uint64_t kWorkPerThread = std::uint64_t{1} << 21;
+  const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
+  const auto useful = static_cast<int>(std::min<std::uint64_t>(cores, work / kWorkPerThread + 1));
+  return std::min(useful, rows);
+}
+
+void resizeInto(const ToolkitBitmap& bitmap, ToolkitBitmap& result, int threads) {
+  const int width = result.width();
+  const int height = result.height();
+  const AxisWeights horizontalAxis = planAxis(bitmap.width(), width);
+  const RowWeights horizontal = layOutForRows(horizontalAxis);
+  const AxisWeights vertical = planAxis(bitmap.height(), height);
+
+  const std::uint64_t work =
+      static_cast<std::uint64_t>(bitmap.height()) * static_cast<std::uint64_t>(width) *
+          static_cast<std::uint64_t>(horizontal.taps) +
+      static_cast<std::uint64_t>(height) * static_cast<std::uint64_t>(width) *
+          static_cast<std::uint64_t>(vertical.taps);
+  const int bandCount = threadCountFor(threads, work, height);
+
+  // Everything is allocated before the threads start, so that they cannot fail.
+  std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+  for (int b = 0; b < bandCount; ++b) {
+    Band& band = bands[static_cast<std::size_t>(b)];
+    band.firstRow = static_cast<int>(static_cast<std::int64_t>(height) * b / bandCount);
+    band.endRow = static_cast<int>(static_cast<std::int64_t>(height) * (b + 1) / bandCount);
+    band.ring.resize(static_cast<std::size_t>(vertical.taps) * result.rowBytes());
+    band.slotRow.resize(static_cast<std::size_t>(vertical.taps));
+  }
+
+  std::vector<std::thread> helpers;
+  std::size_t started = 1;
+  try {
+    helpers.reserve(bands.size());
+    for (; started < bands.size(); ++started) {
+      helpers.emplace_back(
+          [&, started] { resizeBand(bitmap, result, horizontal, vertical, bands[started]); });
+    }
+  } catch (const std::system_error&) {
+    // No thread to be had: the bands that did not get one are done here.
+  }
+  resizeBand(bitmap, result, horizontal, vertical, bands[0]);
+  for (std::size_t b = started; b < bands.size(); ++b) {
+    resizeBand(bitmap, result, horizontal, vertical, bands[b]);
+  }
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+}
+
+}  // namespace
+
+void resizeBitmap(ToolkitBitmap& bitmap, int width, int height, int threads) {
+  if (bitmap.bitsPerPixel() != 32) {
+    throw PLTextException(kToolkitErrArgument, "Resizing needs a 32-bit bitmap.");
+  }
+  if (bitmap.empty() || width <= 0 || height <= 0) {
+    throw PLTextException(kToolkitErrArgument, "Cannot resize to or from an empty bitmap.");
+  }
+  if (width == bitmap.width() && height == bitmap.height()) {
+    return;  // the weights of an unchanged axis pick each pixel alone
+  }
+  ToolkitBitmap result;
+  createBitmap(result, width, height, 32, bitmap.hasAlpha(), bitmap.resolution());
+  try {
+    resizeInto(bitmap, result, threads);
+  } catch (const std::bad_alloc&) {
+    throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
+  }
+  swapBitmaps(bitmap, result);
+}

@@ -89,7 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"bmp4.bmp", 8, false, 0}, FormatCase{"bmp8.bmp", 8, false, 0},
         FormatCase{"bmp24.bmp", 24, false, 0},
         FormatCase{"bmp32.bmp", 32, true, 0, Pattern::kQuadClearCorner},
-        FormatCase{"rle8.bmp", 8, false, 0}, FormatCase{"os2.bmp", 8, false, 0}),
+        FormatCase{"rle8.bmp", 8, false, 0}, FormatCase{"os2.bmp", 8, false, 0},
+        FormatCase{"quad.tif", 24, false, 0}, FormatCase{"grey.tif", 8, false, 0, Pattern::kGrey},
+        FormatCase{"quad.tga", 24, false, 0}, FormatCase{"quad_rle.tga", 24, false, 0},
+        FormatCase{"quad_cmap.tga", 24, false, 0}, FormatCase{"quad.psd", 24, false, 0},
+        FormatCase{"quad.pcx", 24, false, 0}, FormatCase{"palette.pcx", 8, false, 0},
+        FormatCase{"quad.pict", 8, false, 0}, FormatCase{"quad_direct.pict", 24, false, 0},
+        FormatCase{"quad.ppm", 24, false, 0}, FormatCase{"quad_plain.ppm", 24, false, 0},
+        FormatCase{"grey.pgm", 8, false, 0, Pattern::kGrey},
+        FormatCase{"grey_plain.pgm", 8, false, 0, Pattern::kGrey},
+        FormatCase{"grey16.pgm", 8, false, 0, Pattern::kGrey},
+        FormatCase{"bilevel.pbm", 1, false, 0, Pattern::kBilevel},
+        FormatCase{"bilevel_plain.pbm", 1, false, 0, Pattern::kBilevel},
+        FormatCase{"quad.webp", 24, false, 40}, FormatCase{"quad_lossless.webp", 24, false, 0},
+        FormatCase{"rgba.webp", 32, true, 0, Pattern::kQuadClearCorner},
+        FormatCase{"quad.heic", 24, false, 40}, FormatCase{"quad.avif", 24, false, 40}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name) {

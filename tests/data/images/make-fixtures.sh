@@ -41,11 +41,13 @@ quad -strip -alpha set -fill none -draw "color 0,0 floodfill" -type TrueColorAlp
 quad -strip -type Palette -compress RLE BMP3:rle8.bmp
 ppmtobmp -os2 -bpp 4 "$tmp/quad.ppm" > os2.bmp
 
-quad -strip -compress lzw quad.tif
-grey -strip -colorspace Gray -depth 8 -compress none grey.tif
+quad -strip -type TrueColor -depth 8 -alpha off -compress lzw quad.tif
+grey -strip -colorspace Gray -depth 8 -alpha off -compress none grey.tif
 
-quad -strip -type TrueColor -compress none quad.tga
-quad -strip -type TrueColor -compress RLE quad_rle.tga
+# ImageMagick 6 marks its TGA rows bottom-up but writes them top-down; netpbm gets it right.
+pamtotga -rgb -norle "$tmp/quad.ppm" > quad.tga
+pamtotga -rgb "$tmp/quad.ppm" > quad_rle.tga
+pamtotga -cmap "$tmp/quad.ppm" > quad_cmap.tga
 quad -strip -type TrueColor -depth 8 quad.psd
 quad -strip -type TrueColor quad.pcx
 quad -strip -type Palette palette.pcx

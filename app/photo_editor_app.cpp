@@ -1,0 +1,13 @@
+#include "app/photo_editor_app.h"
+
+#include "app/photo_editor_dlg.h"
+
+bool CPhotoEditorApp::InitInstance() {
+  // Controls are drawn in the platform's own style; there is nothing to switch on for a
+  // three-dimensional look.
+  CPhotoEditorDlg dlg(nullptr);
+  m_pMainWnd = &dlg;
+  dlg.DoModal();
+  m_pMainWnd = nullptr;
+  return false;
+}

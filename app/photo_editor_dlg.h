@@ -1,0 +1,73 @@
+// The main window: the preview with its zoom slider and pan scroll bars, the photo list and the
+// command buttons.
+#pragma once
+
+#include <QIcon>
+#include <memory>
+#include <span>
+
+#include "imaging/toolkit.h"
+#include "ui/dialog.h"
+
+class CPhotoEditorDlg : public ui::Dialog {
+ public:
+  explicit CPhotoEditorDlg(ui::Dialog* parent = nullptr);
+  ~CPhotoEditorDlg() override;
+
+  // Rebuilds workingImage from currentImage at the zoom position and places the crop origin
+  // for the pan positions again. Does nothing without a current picture.
+  void rescaleWorkingImage();
+  // Refills previewImage with the 160 × 160 crop of workingImage at the current pan. Does
+  // nothing without a current picture.
+  void updatePreviewCrop();
+  // Slider and scroll bars back to 0 with their ranges, crop origin 0, 0. Neither rescales nor
+  // repaints.
+  void resetZoomAndPan();
+  // The list view with its one "Filename" column and no items.
+  void resetPhotoListView();
+  // Repaints the whole window before returning.
+  void repaintWindow();
+
+  // Event handlers.
+  void OnSysCommand(unsigned id, long parameter);
+  void OnPaint();
+  QIcon OnQueryDragIcon();
+  void OnHScroll(unsigned code, unsigned position, ui::Control* bar);
+  void OnVScroll(unsigned code, unsigned position, ui::Control* bar);
+  void OnZoomReleased(const ui::Notify& notify, long* result);
+
+  // Origin of the crop from a pan position.
+  void cropXFromScroll(int position);
+  void cropYFromScroll(int position);
+  // Move the crop origin by step pixels; return the pan position that corresponds to the new
+  // origin. The right and down steps return -1, moving nothing, when the origin is already at
+  // the end.
+  int stepCropLeft(int step);
+  int stepCropRight(int step);
+  int stepCropUp(int step);
+  int stepCropDown(int step);
+
+  int cropY = 0;  // vertical pan origin in workingImage, where vertical steps start
+  int cropX = 0;  // left edge of the crop in workingImage
+  int vScrollPos = 0;
+  int hScrollPos = 0;
+  int zoomPos = 0;
+  int nextPhotoId = 2000;  // the last photo id handed out
+  // The picture of the photo being edited; not owned here.
+  ToolkitBitmap* currentImage = nullptr;
+  // currentImage at 32 bits per pixel, scaled for the zoom.
+  std::unique_ptr<ToolkitBitmap> workingImage;
+  // The 160 × 160 crop of workingImage that the preview shows.
+  std::unique_ptr<ToolkitBitmap> previewImage;
+  QIcon windowIcon;
+
+ protected:
+  std::span<const ui::MessageEntry> GetMessageMap() const override;
+  void DoDataExchange(ui::DataExchange& exchange) override;
+  bool OnInitDialog() override;
+  // The Save command; Enter and the Save button arrive here. The window stays open.
+  void OnOK() override;
+
+ private:
+  bool haveAllPictures() const;
+};

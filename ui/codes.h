@@ -1,0 +1,61 @@
+// Numbers the window code exchanges with the dialog layer. They keep the values of the Windows
+// dialog framework the window was first written against, so that handlers compare against the
+// same codes and command ids as that code did.
+#pragma once
+
+namespace ui {
+
+// Command ids of the standard buttons.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+// Button notification carried by a command event.
+inline constexpr int BN_CLICKED = 0;
+
+// Scroll-bar codes of a horizontal and a vertical bar, in the order of their numbers.
+inline constexpr unsigned SB_LINELEFT = 0;
+inline constexpr unsigned SB_LINERIGHT = 1;
+inline constexpr unsigned SB_PAGELEFT = 2;
+inline constexpr unsigned SB_PAGERIGHT = 3;
+inline constexpr unsigned SB_THUMBPOSITION = 4;
+inline constexpr unsigned SB_THUMBTRACK = 5;
+inline constexpr unsigned SB_LEFT = 6;
+inline constexpr unsigned SB_RIGHT = 7;
+inline constexpr unsigned SB_ENDSCROLL = 8;
+inline constexpr unsigned SB_LINEUP = SB_LINELEFT;
+inline constexpr unsigned SB_LINEDOWN = SB_LINERIGHT;
+inline constexpr unsigned SB_PAGEUP = SB_PAGELEFT;
+inline constexpr unsigned SB_PAGEDOWN = SB_PAGERIGHT;
+inline constexpr unsigned SB_TOP = SB_LEFT;
+inline constexpr unsigned SB_BOTTOM = SB_RIGHT;
+
+// A trackbar reports its moves with the same numbers.
+inline constexpr unsigned TB_LINEUP = 0;
+inline constexpr unsigned TB_LINEDOWN = 1;
+inline constexpr unsigned TB_PAGEUP = 2;
+inline constexpr unsigned TB_PAGEDOWN = 3;
+inline constexpr unsigned TB_THUMBPOSITION = 4;
+inline constexpr unsigned TB_THUMBTRACK = 5;
+inline constexpr unsigned TB_TOP = 6;
+inline constexpr unsigned TB_BOTTOM = 7;
+inline constexpr unsigned TB_ENDTRACK = 8;
+
+// Notification codes.
+inline constexpr int NM_RELEASEDCAPTURE = -16;
+inline constexpr int LVN_ITEMCHANGED = -101;
+
+// List-view item state and the member of a change notification that says what changed.
+inline constexpr unsigned LVIS_SELECTED = 0x0002;
+inline constexpr unsigned LVIF_STATE = 0x0008;
+inline constexpr int LVCFMT_LEFT = 0;
+
+// System commands that the default handling knows; the low four bits are free for the caller.
+inline constexpr unsigned SC_MINIMIZE = 0xF020;
+inline constexpr unsigned SC_CLOSE = 0xF060;
+inline constexpr unsigned SC_RESTORE = 0xF120;
+
+// Message-box buttons and icons, and the answer of its OK button.
+inline constexpr unsigned MB_OK = 0x00;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+
+}  // namespace ui

@@ -1,0 +1,212 @@
+// Dialogs built from a template, with an event table per dialog class that routes the events of
+// the controls to member functions by (event, control id), the way the window code expects them.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ui/codes.h"
+#include "ui/controls.h"
+#include "ui/dialog_template.h"
+
+class QMenu;
+
+namespace ui {
+
+class Dialog;
+
+// A notification from a control. item, the states and changed are filled by the list view.
+struct Notify {
+  int idFrom = 0;
+  int code = 0;
+  int item = -1;
+  unsigned oldState = 0;
+  unsigned newState = 0;
+  unsigned changed = 0;
+};
+
+enum class Event { Command, Notify, HScroll, VScroll, Paint, SysCommand, QueryDragIcon };
+
+using CommandHandler = void (Dialog::*)();
+using ScrollHandler = void (Dialog::*)(unsigned code, unsigned position, Control* bar);
+using NotifyHandler = void (Dialog::*)(const Notify& notify, long* result);
+using SysCommandHandler = void (Dialog::*)(unsigned id, long parameter);
+using IconHandler = QIcon (Dialog::*)();
+
+struct MessageEntry {
+  Event event;
+  int id;    // control id; 0 where the event has no source control
+  int code;  // BN_CLICKED for commands, the notification code for notifications
+  std::variant<CommandHandler, ScrollHandler, NotifyHandler, SysCommandHandler, IconHandler>
+      handler;
+};
+
+// Entries of an event table, from members of a class derived from Dialog.
+template <class D>
+MessageEntry onCommand(int id, void (D::*handler)()) {
+  return {Event::Command, id, BN_CLICKED, static_cast<CommandHandler>(handler)};
+}
+template <class D>
+MessageEntry onNotify(int code, int id, void (D::*handler)(const Notify&, long*)) {
+  return {Event::Notify, id, code, static_cast<NotifyHandler>(handler)};
+}
+template <class D>
+MessageEntry onHScroll(void (D::*handler)(unsigned, unsigned, Control*)) {
+  return {Event::HScroll, 0, 0, static_cast<ScrollHandler>(handler)};
+}
+template <class D>
+MessageEntry onVScroll(void (D::*handler)(unsigned, unsigned, Control*)) {
+  return {Event::VScroll, 0, 0, static_cast<ScrollHandler>(handler)};
+}
+template <class D>
+MessageEntry onPaint(void (D::*handler)()) {
+  return {Event::Paint, 0, 0, static_cast<CommandHandler>(handler)};
+}
+template <class D>
+MessageEntry onSysCommand(void (D::*handler)(unsigned, long)) {
+  return {Event::SysCommand, 0, 0, static_cast<SysCommandHandler>(handler)};
+}
+template <class D>
+MessageEntry onQueryDragIcon(QIcon (D::*handler)()) {
+  return {Event::QueryDragIcon, 0, 0, static_cast<IconHandler>(handler)};
+}
+
+// Moves values between member variables and controls: into the controls when the dialog is
+// initialised, back out when saveAndValidate is set.
+struct DataExchange {
+  Dialog& dialog;
+  bool saveAndValidate;
+};
+void exchangeScrollPos(DataExchange& exchange, int id, int& value);
+void exchangeSliderPos(DataExchange& exchange, int id, int& value);
+
+// The system menu of a dialog. Where the platform has none (everywhere but Windows) its items
+// are offered in the dialog's context menu; choosing one sends the dialog a system command.
+class SystemMenu {
+ public:
+  explicit SystemMenu(Dialog& owner);
+  ~SystemMenu();
+  void AppendSeparator();
+  void AppendItem(unsigned id, const std::string& text);
+  QMenu& menu() { return *menu_; }
+
+ private:
+  Dialog& owner_;
+  QMenu* menu_;  // owned by the dialog widget
+};
+
+class Dialog : public QDialog {
+ public:
+  Dialog(const DialogTemplate& dialogTemplate, Dialog* parent);
+  ~Dialog() override;
+
+  // Creates the window and its controls and initialises it without showing it; DoModal does
+  // this first when it has not happened yet. Returns false when it was done before.
+  bool Create();
+  // Shows the dialog and returns when EndDialog ends it, with the value given there.
+  int DoModal();
+  void EndDialog(int result);
+
+  Control* GetDlgItem(int id) const;
+  template <class T>
+  T* item(int id) const {
+    return dynamic_cast<T*>(GetDlgItem(id));
+  }
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+  void SetDlgItemText(int id, const std::string& text);
+  std::string GetDlgItemText(int id) const;
+  bool UpdateData(bool saveAndValidate);
+
+  // The system menu, or null when the template asks for none.
+  SystemMenu* GetSystemMenu() { return systemMenu_.get(); }
+  void SetIcon(const QIcon& icon, bool big);
+  QIcon GetIcon(bool big) const { return big ? bigIcon_ : smallIcon_; }
+  bool IsIconic() const { return isMinimized(); }
+  void Invalidate(bool erase = true);
+  // Paints what is invalid at once, before returning.
+  void UpdateWindow();
+  // Shows a message box over this dialog, titled with the application name; returns the
+  // button chosen.
+  int MessageBox(const std::string& text, unsigned type = MB_OK | MB_ICONEXCLAMATION);
+
+  const DialogTemplate& dialogTemplate() const { return template_; }
+  const DialogUnits& units() const { return units_; }
+  bool painting() const { return painting_; }
+
+  // Entry points for the controls and the window system.
+  void dispatchCommand(int id);
+  void dispatchScroll(Qt::Orientation orientation, unsigned code, unsigned position, Control* bar);
+  void dispatchNotify(const Notify& notify);
+  void dispatchSysCommand(unsigned id, long parameter);
+  QIcon queryDragIcon();
+
+  // Controls that must hold a picture of at least this size; consulted by Create.
+  void requireMinimumSize(int id, int width, int height);
+
+ protected:
+  virtual std::span<const MessageEntry> GetMessageMap() const { return {}; }
+  virtual void DoDataExchange(DataExchange& exchange);
+  // Runs the data exchange into the controls. Return true to let the first control that takes
+  // the focus have it.
+  virtual bool OnInitDialog();
+  // The OK and Cancel commands end the dialog unless a derived class says otherwise.
+  virtual void OnOK();
+  virtual void OnCancel();
+
+  // Default handling, for handlers that pass events on.
+  void OnPaint() {}
+  void OnHScroll(unsigned, unsigned, Control*) {}
+  void OnVScroll(unsigned, unsigned, Control*) {}
+  void OnSysCommand(unsigned id, long parameter);
+
+  void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void reject() override;
+  void accept() override;
+#ifdef _WIN32
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+ private:
+  const MessageEntry* find(Event event, int id, int code) const;
+  void createControl(const ControlTemplate& control);
+
+  const DialogTemplate& template_;
+  DialogUnits units_{1.5, 1.625};
+  std::vector<MinimumPixelSize> minimumSizes_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::unique_ptr<SystemMenu> systemMenu_;
+  QIcon bigIcon_;
+  QIcon smallIcon_;
+  bool created_ = false;
+  bool painting_ = false;
+};
+
+// The icon resource an icon control shows; set by the program before building such a dialog.
+using IconLoader = QIcon (*)(int id);
+void setIconLoader(IconLoader loader);
+QIcon loadIcon(int id);
+
+// The program object: InitInstance does the work; returning false ends the program without
+// running an event loop.
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  virtual bool InitInstance() { return false; }
+  // Runs InitInstance and, when it returns true, the event loop; returns the exit status.
+  int Run();
+  static Application* current();
+
+  Dialog* m_pMainWnd = nullptr;
+};
+
+}  // namespace ui

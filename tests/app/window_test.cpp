@@ -1,0 +1,681 @@
+// The main window through its real widgets: start-up state, painting, zoom and pan, the OK and
+// Cancel commands and the About box.
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <cstring>
+#include <memory>
+
+#include "app/photo_editor_dlg.h"
+#include "app/resources.h"
+#include "tests/app/test_support.h"
+
+namespace {
+
+using testing_support::click;
+using testing_support::whenModalShown;
+
+// The window with a Save handler that counts, so that tests see the OK command arrive.
+class CountingDlg : public CPhotoEditorDlg {
+ public:
+  int saves = 0;
+
+ protected:
+  void OnOK() override {
+    ++saves;
+    CPhotoEditorDlg::OnOK();
+  }
+};
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dlg = std::make_unique<CountingDlg>();
+    dlg->Create();
+    dlg->show();
+  }
+
+  // Makes a picture of this size the current one, as a photo command would.
+  void showPicture(int width, int height) {
+    picture = testing_support::positionPicture(width, height);
+    dlg->workingImage = std::make_unique<ToolkitBitmap>();
+    dlg->previewImage = std::make_unique<ToolkitBitmap>();
+    dlg->currentImage = &picture;
+    dlg->rescaleWorkingImage();
+    dlg->updatePreviewCrop();
+    dlg->repaintWindow();
+  }
+
+  // Whether the preview is the 160 × 160 part of the working picture at (left, top).
+  ::testing::AssertionResult previewShows(int left, int top) const {
+    const ToolkitBitmap& preview = *dlg->previewImage;
+    const ToolkitBitmap& working = *dlg->workingImage;
+    if (bitmapSize(preview) != BitmapSize{160, 160} || preview.bitsPerPixel() != 32) {
+      return ::testing::AssertionFailure() << "preview is " << preview.width() << "x"
+                                           << preview.height() << "@" << preview.bitsPerPixel();
+    }
+    for (int y = 0; y < 160; ++y) {
+      if (std::memcmp(preview.row(y), working.row(top + y) + 4 * left, 160 * 4) != 0) {
+        return ::testing::AssertionFailure()
+               << "row " << y << " is not working row " << top + y << " from column " << left;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  ui::ScrollBar* horizontal() const { return dlg->item<ui::ScrollBar>(IDC_PAN_HORIZONTAL); }
+  ui::ScrollBar* vertical() const { return dlg->item<ui::ScrollBar>(IDC_PAN_VERTICAL); }
+  ui::Trackbar* zoom() const { return dlg->item<ui::Trackbar>(IDC_ZOOM); }
+  ui::ListView* list() const { return dlg->item<ui::ListView>(IDC_PHOTO_LIST); }
+  QRect frame() const { return dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect(); }
+
+  // Lets go of the zoom slider where it is, as after a keyboard move.
+  void releaseZoom() { click(zoom(), zoom()->partRect(QStyle::SC_SliderHandle).center()); }
+
+  ToolkitBitmap picture;
+  std::unique_ptr<CountingDlg> dlg;
+};
+
+// Start-up.
+
+TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
+  struct Expected {
+    int id;
+    const char* caption;
+    bool visible;
+  };
+  const Expected expected[] = {
+      {IDC_SAVE, "Save", true},
+      {IDC_OPEN_IMAGEDB, "Open ImageDB", true},
+      {IDC_ADD_IMAGE, "Add Image", true},
+      {IDC_DELETE_IMAGE, "Delete Image", false},
+      {IDC_REPLACE_IMAGE, "Replace Image", true},
+      {IDC_EXIT, "Exit", true},
+      {IDC_PAN_HORIZONTAL, "", true},
+      {IDC_PAN_VERTICAL, "", true},
+      {IDC_ZOOM, "Slider1", true},
+      {IDC_PHOTO_LIST, "List1", true},
+      {IDC_ZOOM_VALUE, "Zoom", false},
+      {IDC_PREVIEW, "", true},
+      {IDC_PAN_HORIZONTAL_VALUE, "Value", false},
+      {IDC_PAN_VERTICAL_VALUE, "Value", false},
+      {IDC_FINALIZE_IMAGE, "Finalize Current Image", true},
+      {IDC_ZOOM_LABEL, "Zoom", true},
+  };
+  ASSERT_EQ(dlg->controls().size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const ui::Control& control = *dlg->controls()[i];
+    EXPECT_EQ(control.GetDlgCtrlID(), expected[i].id) << "template order at " << i;
+    EXPECT_EQ(control.GetWindowText(), expected[i].caption) << expected[i].id;
+    EXPECT_EQ(control.IsWindowVisible(), expected[i].visible) << expected[i].id;
+    EXPECT_TRUE(control.IsWindowEnabled()) << expected[i].id;
+  }
+  EXPECT_EQ(dlg->windowTitle(), "Quendrel");
+  EXPECT_TRUE(dlg->item<ui::PushButton>(IDC_SAVE)->isDefault());
+  EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize()) << "the window cannot be resized";
+  EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(dlg->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST_F(Window, StartsWithZoomAndPanAtZeroAndAnEmptyFilenameList) {
+  EXPECT_EQ(zoom()->GetRangeMin(), 0);
+  EXPECT_EQ(zoom()->GetRangeMax(), 100);
+  EXPECT_EQ(zoom()->GetPos(), 0);
+  for (ui::ScrollBar* bar : {horizontal(), vertical()}) {
+    const ui::ScrollInfo info = bar->GetScrollInfo();
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 103);
+    EXPECT_EQ(info.nPage, 4U);
+    EXPECT_EQ(info.nPos, 0);
+    EXPECT_EQ(bar->GetScrollLimit(), 100);
+  }
+  EXPECT_EQ(dlg->zoomPos, 0);
+  EXPECT_EQ(dlg->hScrollPos, 0);
+  EXPECT_EQ(dlg->vScrollPos, 0);
+  EXPECT_EQ(dlg->cropX, 0);
+  EXPECT_EQ(dlg->cropY, 0);
+  EXPECT_EQ(dlg->nextPhotoId, 2000);
+  EXPECT_EQ(dlg->currentImage, nullptr);
+  EXPECT_EQ(dlg->workingImage, nullptr);
+  EXPECT_EQ(dlg->previewImage, nullptr);
+
+  EXPECT_EQ(list()->GetColumnCount(), 1);
+  EXPECT_EQ(list()->GetColumnHeading(0), "Filename");
+  EXPECT_EQ(list()->GetColumnWidth(0), list()->GetWindowRect().width() - 5);
+  EXPECT_EQ(list()->GetItemCount(), 0);
+  EXPECT_EQ(list()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(Window, ResettingTheListViewLeavesOneColumnAndNoItems) {
+  list()->InsertItem(0, "a.png");
+  dlg->resetPhotoListView();
+  EXPECT_EQ(list()->GetColumnCount(), 1);
+  EXPECT_EQ(list()->GetColumnHeading(0), "Filename");
+  EXPECT_EQ(list()->GetItemCount(), 0);
+}
+
+TEST_F(Window, TabOrderIsTemplateOrderAndSaveHasTheFocus) {
+  std::vector<int> order;
+  QWidget* start = dlg->GetDlgItem(IDC_SAVE)->widget();
+  QWidget* widget = start;
+  do {
+    for (const auto& control : dlg->controls()) {
+      if (control->widget() == widget && (widget->focusPolicy() & Qt::TabFocus)) {
+        order.push_back(control->GetDlgCtrlID());
+      }
+    }
+    widget = widget->nextInFocusChain();
+  } while (widget != start && order.size() < 50);
+  EXPECT_EQ(order, (std::vector<int>{IDC_SAVE, IDC_OPEN_IMAGEDB, IDC_ADD_IMAGE, IDC_DELETE_IMAGE,
+                                     IDC_REPLACE_IMAGE, IDC_EXIT, IDC_ZOOM, IDC_PHOTO_LIST,
+                                     IDC_FINALIZE_IMAGE}));
+  EXPECT_EQ(dlg->focusWidget(), start);
+}
+
+TEST_F(Window, HasItsIconAndTheAboutItem) {
+  const QIcon icon = dlg->GetIcon(true);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(dlg->GetIcon(false).cacheKey(), icon.cacheKey());
+  const QList<QSize> sizes = icon.availableSizes();
+  EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+  EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+  EXPECT_EQ(dlg->queryDragIcon().cacheKey(), icon.cacheKey());
+
+  ui::SystemMenu* menu = dlg->GetSystemMenu();
+  ASSERT_NE(menu, nullptr);
+  const QList<QAction*> actions = menu->menu().actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_TRUE(actions[0]->isSeparator());
+  EXPECT_EQ(actions[1]->text(), "&About Quendrel...");
+  EXPECT_EQ(actions[1]->data().toUInt(), IDM_ABOUTBOX);
+}
+
+// Layout at several font sizes: the preview frame holds 160 × 160 pixels and every caption fits.
+class WindowAtFontSize : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowAtFontSize, FrameHoldsThePreviewAndCaptionsFit) {
+  const QFont saved = QApplication::font();
+  QFont font = saved;
+  font.setPixelSize(GetParam());
+  QApplication::setFont(font);
+  {
+    CPhotoEditorDlg window;
+    window.Create();
+    const QRect frame = window.GetDlgItem(IDC_PREVIEW)->GetWindowRect();
+    EXPECT_GE(frame.width(), 160);
+    EXPECT_GE(frame.height(), 160);
+    // The pan bars sit beside the frame without covering the preview: the horizontal one right
+    // against it, the vertical one a unit away.
+    EXPECT_EQ(window.GetDlgItem(IDC_PAN_HORIZONTAL)->GetWindowRect().top(), frame.bottom() + 1);
+    EXPECT_GT(window.GetDlgItem(IDC_PAN_VERTICAL)->GetWindowRect().left(), frame.right());
+
+    const QFontMetrics metrics(window.font());
+    for (const auto& control : window.controls()) {
+      auto* button = dynamic_cast<ui::PushButton*>(control.get());
+      auto* text = dynamic_cast<ui::StaticText*>(control.get());
+      if (button == nullptr && text == nullptr) {
+        continue;
+      }
+      const QString caption = QString::fromStdString(control->GetWindowText());
+      const QRect rect = control->GetWindowRect();
+      const int margin = button != nullptr ? 4 : 0;  // a button's bevel on each side
+      EXPECT_GE(rect.width(), metrics.horizontalAdvance(caption) + 2 * margin)
+          << caption.toStdString() << " at " << GetParam() << " px";
+      EXPECT_GE(rect.height(), metrics.height()) << caption.toStdString();
+    }
+    EXPECT_TRUE(QRect(QPoint(0, 0), window.size())
+                    .contains(window.GetDlgItem(IDC_PHOTO_LIST)->GetWindowRect()));
+  }
+  QApplication::setFont(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WindowAtFontSize, ::testing::Values(6, 11, 15, 24));
+
+// Painting.
+
+TEST_F(Window, PaintsABlackSquareBeforeAnyPhoto) {
+  const QImage shot = dlg->grab().toImage();
+  const QRect preview(frame().topLeft(), QSize(160, 160));
+  for (int y = preview.top(); y <= preview.bottom(); ++y) {
+    for (int x = preview.left(); x <= preview.right(); ++x) {
+      ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFFU, 0U) << x << "," << y;
+    }
+  }
+  EXPECT_NE(shot.pixel(preview.right() + 3, preview.top() + 5) & 0xFFFFFFU, 0U)
+      << "the square is 160 pixels wide, no more";
+  EXPECT_NE(shot.pixel(preview.left() + 5, preview.bottom() + 3) & 0xFFFFFFU, 0U);
+}
+
+TEST_F(Window, PaintsThePreviewOneToOneAtTheFrameCorner) {
+  showPicture(300, 200);
+  horizontal()->setSliderPosition(40);  // the thumb dragged: pan to 40
+  const QImage shot = dlg->grab().toImage();
+  const ToolkitBitmap& preview = *dlg->previewImage;
+  const QPoint corner = frame().topLeft();
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const std::uint8_t* p = preview.row(y) + 4 * x;
+      ASSERT_EQ(shot.pixel(corner.x() + x, corner.y() + y) | 0xFF000000U, qRgb(p[2], p[1], p[0]))
+          << x << "," << y;
+    }
+  }
+}
+
+// Pan.
+
+enum class Act {
+  LineAdd,
+  LineSub,
+  PageAdd,
+  PageSub,
+  Home,
+  End,
+  Track30,
+  Track50,
+  Track70,
+  Track100,
+  DragToEnd
+};
+
+struct PanCase {
+  const char* name;
+  int width;  // 0: no current picture
+  int height;
+  Qt::Orientation axis;
+  std::vector<Act> acts;
+  int position;  // of the bar afterwards
+  int origin;    // cropX or cropY afterwards
+  int shown;     // left or top of the preview within the working picture
+};
+
+void PrintTo(const PanCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Pan : public Window, public ::testing::WithParamInterface<PanCase> {
+ protected:
+  void act(ui::ScrollBar* bar, Act what) {
+    switch (what) {
+      case Act::LineAdd:
+        click(bar, bar->partRect(QStyle::SC_ScrollBarAddLine).center());
+        break;
+      case Act::LineSub:
+        click(bar, bar->partRect(QStyle::SC_ScrollBarSubLine).center());
+        break;
+      case Act::PageAdd:
+        click(bar, bar->partRect(QStyle::SC_ScrollBarAddPage).center());
+        break;
+      case Act::PageSub:
+        click(bar, bar->partRect(QStyle::SC_ScrollBarSubPage).center());
+        break;
+      case Act::Home:
+        QTest::keyClick(bar, Qt::Key_Home);
+        break;
+      case Act::End:
+        QTest::keyClick(bar, Qt::Key_End);
+        break;
+      case Act::Track30:
+        bar->setSliderPosition(30);
+        break;
+      case Act::Track50:
+        bar->setSliderPosition(50);
+        break;
+      case Act::Track70:
+        bar->setSliderPosition(70);
+        break;
+      case Act::Track100:
+        bar->setSliderPosition(100);
+        break;
+      case Act::DragToEnd: {
+        const QPoint from = bar->partRect(QStyle::SC_ScrollBarSlider).center();
+        const QPoint beyond = bar->orientation() == Qt::Horizontal
+                                  ? QPoint(bar->width() + 40, from.y())
+                                  : QPoint(from.x(), bar->height() + 40);
+        testing_support::drag(bar, from, beyond);
+        break;
+      }
+    }
+  }
+};
+
+TEST_P(Pan, ScrollCodesMoveTheBarTheOriginAndThePreview) {
+  const PanCase& c = GetParam();
+  if (c.width > 0) {
+    showPicture(c.width, c.height);
+  }
+  const bool across = c.axis == Qt::Horizontal;
+  ui::ScrollBar* bar = across ? horizontal() : vertical();
+  for (Act what : c.acts) {
+    act(bar, what);
+  }
+  EXPECT_EQ(bar->GetScrollPos(), c.position);
+  EXPECT_EQ(across ? dlg->hScrollPos : dlg->vScrollPos, c.position);
+  EXPECT_EQ(dlg->GetDlgItemText(across ? IDC_PAN_HORIZONTAL_VALUE : IDC_PAN_VERTICAL_VALUE),
+            "Zoom: " + std::to_string(c.position));
+  EXPECT_EQ(across ? dlg->cropX : dlg->cropY, c.origin);
+  if (c.width > 0) {
+    EXPECT_TRUE(previewShows(across ? c.shown : 0, across ? 0 : c.shown));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pan,
+    ::testing::Values(
+        // Height 460 leaves 300 pixels of overflow: a line is 2 pixels, a position 3.
+        PanCase{"FirstDownArrowMovesTheOriginNotThePreview",
+                160,
+                460,
+                Qt::Vertical,
+                {Act::LineAdd},
+                0,
+                2,
+                0},
+        PanCase{"SecondDownArrowReachesPositionOne",
+                160,
+                460,
+                Qt::Vertical,
+                {Act::LineAdd, Act::LineAdd},
+                1,
+                4,
+                3},
+        PanCase{"RightArrowMovesThePreviewTwoPixels",
+                460,
+                160,
+                Qt::Horizontal,
+                {Act::LineAdd},
+                0,
+                2,
+                2},
+        PanCase{"RightPageMovesTwentyPixels", 460, 160, Qt::Horizontal, {Act::PageAdd}, 6, 20, 20},
+        PanCase{"DownPageMovesByWholePercents", 160, 460, Qt::Vertical, {Act::PageAdd}, 6, 20, 18},
+        PanCase{"LeftArrowAtTheStartStays", 460, 160, Qt::Horizontal, {Act::LineSub}, 0, 0, 0},
+        PanCase{"UpArrowContinuesFromTheThumb",
+                160,
+                460,
+                Qt::Vertical,
+                {Act::Track50, Act::LineSub},
+                49,
+                148,
+                147},
+        PanCase{
+            "LeftPageStopsAtZero",
+            460,
+            160,
+            Qt::Horizontal,
+            {Act::Track30, Act::PageSub, Act::PageSub, Act::PageSub, Act::PageSub, Act::PageSub},
+            0,
+            0,
+            0},
+        PanCase{
+            "ThumbAt100OfWidth189Gives28", 189, 160, Qt::Horizontal, {Act::Track100}, 100, 28, 28},
+        PanCase{
+            "ThumbAt50OfWidth480Gives160", 480, 160, Qt::Horizontal, {Act::Track50}, 50, 160, 160},
+        PanCase{"ThumbDraggedToTheEndOfWidth480Gives320",
+                480,
+                160,
+                Qt::Horizontal,
+                {Act::DragToEnd},
+                100,
+                320,
+                320},
+        PanCase{"ThumbDraggedToTheBottom", 160, 460, Qt::Vertical, {Act::DragToEnd}, 100, 300, 300},
+        PanCase{"TopKeepsTheOrigin", 160, 460, Qt::Vertical, {Act::Track50, Act::Home}, 0, 150, 0},
+        PanCase{"BottomKeepsTheOrigin", 160, 460, Qt::Vertical, {Act::End}, 100, 0, 300},
+        PanCase{
+            "RightEndKeepsTheOriginAndThePreview", 460, 160, Qt::Horizontal, {Act::End}, 100, 0, 0},
+        PanCase{"NoOverflowRightArrowGoesToTheEnd",
+                160,
+                160,
+                Qt::Horizontal,
+                {Act::LineAdd},
+                100,
+                0,
+                0},
+        PanCase{
+            "NoOverflowDownArrowGoesToTheEnd", 160, 160, Qt::Vertical, {Act::LineAdd}, 100, 0, 0},
+        PanCase{"NoOverflowThumbLeavesTheCropAtZero",
+                160,
+                160,
+                Qt::Horizontal,
+                {Act::Track70},
+                70,
+                0,
+                0},
+        PanCase{"WithoutAPictureTheThumbIsStored", 0, 0, Qt::Horizontal, {Act::Track30}, 30, 0, 0},
+        PanCase{"WithoutAPictureArrowsGoToZero",
+                0,
+                0,
+                Qt::Vertical,
+                {Act::Track30, Act::LineAdd},
+                0,
+                0,
+                0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Window, NoOverflowThenZoomInStartsAtTheFarEdge) {
+  showPicture(160, 160);
+  click(horizontal(), horizontal()->partRect(QStyle::SC_ScrollBarAddLine).center());
+  ASSERT_EQ(dlg->hScrollPos, 100);
+  zoom()->SetPos(100);
+  releaseZoom();
+  EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{800, 800}));
+  EXPECT_EQ(dlg->cropX, 640);
+  EXPECT_TRUE(previewShows(640, 0));
+}
+
+TEST_F(Window, AfterZoomingInAStepContinuesFromThePositionAtTheNewSize) {
+  showPicture(160, 460);
+  vertical()->setSliderPosition(50);
+  ASSERT_EQ(dlg->cropY, 150);
+  zoom()->SetPos(100);
+  releaseZoom();
+  ASSERT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{800, 2300}));
+  EXPECT_EQ(dlg->cropY, 1070) << "50 % of the 2140-pixel overflow";
+  click(vertical(), vertical()->partRect(QStyle::SC_ScrollBarAddLine).center());
+  EXPECT_EQ(dlg->cropY, 1072);
+  EXPECT_EQ(dlg->vScrollPos, 50);
+  EXPECT_TRUE(previewShows(0, 1070));
+}
+
+// Zoom.
+
+struct ZoomCase {
+  int width;
+  int height;
+  int zoom;
+  BitmapSize working;
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " at " << c.zoom;
+}
+
+class Zoom : public Window, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(Zoom, AppliesOnlyWhenTheSliderIsReleased) {
+  const ZoomCase& c = GetParam();
+  showPicture(c.width, c.height);
+  const BitmapSize before = bitmapSize(*dlg->workingImage);
+
+  QTest::keyClick(zoom(), Qt::Key_Home);
+  for (int i = 0; i < c.zoom; ++i) {
+    QTest::keyClick(zoom(), Qt::Key_Right);
+  }
+  ASSERT_EQ(zoom()->GetPos(), c.zoom);
+  EXPECT_EQ(dlg->zoomPos, 0) << "the keyboard moves the slider, not the zoom";
+  EXPECT_EQ(bitmapSize(*dlg->workingImage), before);
+
+  releaseZoom();
+  EXPECT_EQ(dlg->zoomPos, c.zoom);
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_ZOOM_VALUE), "zoom " + std::to_string(c.zoom));
+  EXPECT_EQ(bitmapSize(*dlg->workingImage), c.working);
+  EXPECT_EQ(dlg->workingImage->bitsPerPixel(), 32);
+  EXPECT_TRUE(previewShows(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Zoom,
+    ::testing::Values(ZoomCase{100, 50, 0, {320, 160}}, ZoomCase{100, 50, 50, {960, 480}},
+                      ZoomCase{100, 50, 100, {1600, 800}}, ZoomCase{640, 480, 0, {213, 160}},
+                      ZoomCase{640, 480, 1, {221, 166}}, ZoomCase{640, 480, 100, {1066, 799}}));
+
+TEST_F(Window, DraggingTheSliderZoomsOnlyOnRelease) {
+  showPicture(640, 480);
+  const QPoint from = zoom()->partRect(QStyle::SC_SliderHandle).center();
+  const QPoint to(zoom()->width() + 30, from.y());
+  testing_support::sendMouse(zoom(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+  testing_support::sendMouse(zoom(), QEvent::MouseMove, to, Qt::LeftButton);
+  EXPECT_EQ(zoom()->GetPos(), 100);
+  EXPECT_EQ(dlg->zoomPos, 0);
+  EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{213, 160}));
+  testing_support::sendMouse(zoom(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+  EXPECT_EQ(dlg->zoomPos, 100);
+  EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{1066, 799}));
+}
+
+TEST_F(Window, ResetPutsZoomAndPanBackWithoutRescaling) {
+  showPicture(640, 480);
+  zoom()->SetPos(60);
+  releaseZoom();
+  horizontal()->setSliderPosition(70);
+  const BitmapSize zoomed = bitmapSize(*dlg->workingImage);
+  dlg->resetZoomAndPan();
+  EXPECT_EQ(zoom()->GetPos(), 0);
+  EXPECT_EQ(horizontal()->GetScrollPos(), 0);
+  EXPECT_EQ(dlg->zoomPos, 0);
+  EXPECT_EQ(dlg->hScrollPos, 0);
+  EXPECT_EQ(dlg->cropX, 0);
+  EXPECT_EQ(bitmapSize(*dlg->workingImage), zoomed);
+}
+
+// OK and Cancel.
+
+TEST_F(Window, EnterOnTheDefaultButtonSavesAndKeepsTheWindowOpen) {
+  dlg->activateWindow();
+  list()->setFocus();
+  QTest::keyClick(list(), Qt::Key_Return);
+  EXPECT_EQ(dlg->saves, 1);
+  click(dlg->GetDlgItem(IDC_SAVE)->widget(), QPoint(5, 5));
+  EXPECT_EQ(dlg->saves, 2);
+  EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(Window, EnterDoesNothingWhileSaveIsDisabled) {
+  dlg->GetDlgItem(IDC_SAVE)->EnableWindow(false);
+  list()->setFocus();
+  QTest::keyClick(list(), Qt::Key_Return);
+  EXPECT_EQ(dlg->saves, 0);
+  EXPECT_TRUE(dlg->isVisible());
+}
+
+enum class CancelBy { Escape, ExitButton, CloseBox, SystemClose };
+
+class Cancel : public Window, public ::testing::WithParamInterface<CancelBy> {};
+
+TEST_P(Cancel, EndsTheModalRunAtOnce) {
+  showPicture(300, 200);  // unsaved work does not hold it back
+  QTimer::singleShot(5000, dlg.get(), [this] { dlg->done(-1); });  // a safety net, not a result
+  whenModalShown([this](QWidget*) {
+    switch (GetParam()) {
+      case CancelBy::Escape:
+        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        break;
+      case CancelBy::ExitButton:
+        click(dlg->GetDlgItem(IDC_EXIT)->widget(), QPoint(5, 5));
+        break;
+      case CancelBy::CloseBox:
+        dlg->close();
+        break;
+      case CancelBy::SystemClose:
+        dlg->OnSysCommand(ui::SC_CLOSE, 0);
+        break;
+    }
+  });
+  EXPECT_EQ(dlg->DoModal(), ui::IDCANCEL);
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_EQ(dlg->saves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Cancel,
+                         ::testing::Values(CancelBy::Escape, CancelBy::ExitButton,
+                                           CancelBy::CloseBox, CancelBy::SystemClose));
+
+// About box.
+
+struct AboutSeen {
+  bool shown = false;
+  std::string title;
+  std::string text;
+  bool okIsDefault = false;
+};
+
+// Reads the About box once it is up and closes it with its OK button.
+void readAndCloseAbout(AboutSeen& seen) {
+  whenModalShown([&seen](QWidget* modal) {
+    auto* about = dynamic_cast<ui::Dialog*>(modal);
+    if (about == nullptr) {
+      return;
+    }
+    seen.shown = true;
+    seen.title = about->windowTitle().toStdString();
+    for (const auto& control : about->controls()) {
+      if (dynamic_cast<ui::StaticText*>(control.get()) != nullptr) {
+        seen.text = control->GetWindowText();
+      }
+    }
+    auto* ok = about->item<ui::PushButton>(ui::IDOK);
+    seen.okIsDefault = ok != nullptr && ok->isDefault();
+    if (ok != nullptr) {
+      click(ok, QPoint(5, 5));
+    }
+  });
+}
+
+class AboutCommand : public Window,
+                     public ::testing::WithParamInterface<std::pair<unsigned, bool>> {};
+
+TEST_P(AboutCommand, OpensForIds16To31) {
+  AboutSeen seen;
+  readAndCloseAbout(seen);
+  dlg->OnSysCommand(GetParam().first, 0);
+  QApplication::processEvents();  // lets the reader run when no box came up
+  EXPECT_EQ(seen.shown, GetParam().second);
+  if (GetParam().second) {
+    EXPECT_EQ(seen.title, "About Quendrel");
+    EXPECT_EQ(seen.text, "Quendrel Version 1.0");
+    EXPECT_TRUE(seen.okIsDefault);
+  }
+  EXPECT_TRUE(dlg->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, AboutCommand,
+                         ::testing::Values(std::pair{16U, true}, std::pair{17U, true},
+                                           std::pair{31U, true}, std::pair{15U, false},
+                                           std::pair{32U, false}));
+
+TEST_F(Window, AboutOpensFromTheContextMenu) {
+  AboutSeen seen;
+  whenModalShown([&seen](QWidget* popup) {
+    auto* menu = qobject_cast<QMenu*>(popup);
+    ASSERT_NE(menu, nullptr) << "no context menu came up";
+    QAction* about = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->data().toUInt() == IDM_ABOUTBOX) {
+        about = action;
+      }
+    }
+    ASSERT_NE(about, nullptr);
+    readAndCloseAbout(seen);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
+  });
+  const QPoint at = frame().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, dlg->mapToGlobal(at));
+  QApplication::sendEvent(dlg.get(), &event);
+  QApplication::processEvents();
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(seen.title, "About Quendrel");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Grabs the main window, drawn without a display, to a PNG file for the documentation.
+//   quendrel_screenshot OUTPUT.png [--photo]
+// With --photo a drawn landscape is the current picture, zoomed and panned a little.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/photo_editor_dlg.h"
+#include "app/resources.h"
+
+namespace {
+
+// A small scene: sky, sun, hills; as a toolkit picture (blue, green, red, alpha).
+ToolkitBitmap drawnPicture() {
+  QImage image(640, 480, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient sky(0, 0, 0, 300);
+  sky.setColorAt(0, QColor(40, 90, 200));
+  sky.setColorAt(1, QColor(190, 220, 255));
+  painter.fillRect(image.rect(), sky);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 210, 60));
+  painter.drawEllipse(QPointF(470, 110), 55, 55);
+  painter.setBrush(QColor(60, 140, 60));
+  painter.drawEllipse(QRectF(-200, 260, 700, 400));
+  painter.setBrush(QColor(30, 100, 40));
+  painter.drawEllipse(QRectF(250, 300, 600, 400));
+  painter.end();
+
+  ToolkitBitmap picture;
+  createBitmap(picture, image.width(), image.height(), 32, false, {});
+  for (int y = 0; y < image.height(); ++y) {
+    std::memcpy(picture.row(y), image.constScanLine(y), picture.rowBytes());
+  }
+  return picture;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png [--photo]\n", argv[0]);
+    return 2;
+  }
+  ToolkitBitmap picture;
+  CPhotoEditorDlg window;
+  window.Create();
+  window.show();
+  if (argc > 2 && std::strcmp(argv[2], "--photo") == 0) {
+    picture = drawnPicture();
+    window.workingImage = std::make_unique<ToolkitBitmap>();
+    window.previewImage = std::make_unique<ToolkitBitmap>();
+    window.currentImage = &picture;
+    window.item<ui::ListView>(IDC_PHOTO_LIST)->InsertItem(0, "/home/me/Pictures/hills.png");
+    window.item<ui::Trackbar>(IDC_ZOOM)->SetPos(20);
+    window.zoomPos = 20;
+    window.rescaleWorkingImage();
+    window.updatePreviewCrop();
+    // The thumb dragged to 60: the window crops and repaints by itself.
+    window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->setSliderPosition(60);
+  }
+  if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,179 @@
+#include "photodb/bmp_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace {
+
+// Offsets inside the headers as stored.
+constexpr std::size_t kPixelOffsetField = 10;  // in the file header
+constexpr std::size_t kHeaderSizeField = 0;    // the rest in the info header
+constexpr std::size_t kWidthField = 4;
+constexpr std::size_t kHeightField = 8;
+constexpr std::size_t kPlanesField = 12;
+constexpr std::size_t kBitsPerPixelField = 14;
+constexpr std::size_t kCompressionField = 16;
+constexpr std::size_t kColorsUsedField = 32;
+
+std::uint32_t readLittle(const std::uint8_t* bytes, int n) {
+  std::uint32_t value = 0;
+  for (int i = n - 1; i >= 0; --i) {
+    value = (value << 8) | bytes[i];
+  }
+  return value;
+}
+
+void writeLittle32(std::uint8_t* bytes, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+}
+
+std::int32_t width(const BmpReader& reader) {
+  return static_cast<std::int32_t>(readLittle(reader.infoHeader + kWidthField, 4));
+}
+std::int32_t height(const BmpReader& reader) {
+  return static_cast<std::int32_t>(readLittle(reader.infoHeader + kHeightField, 4));
+}
+
+// Reads n bytes unless the file ends or fails first; true when all n arrived.
+bool readFull(int descriptor, void* buffer, std::size_t n) {
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  while (n > 0) {
+    const ssize_t got = read(descriptor, bytes, n);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return false;
+    }
+    bytes += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool acceptable(BmpReader& reader) {
+  if (!readFull(reader.descriptor, reader.fileHeader, kBmpFileHeaderSize) ||
+      reader.fileHeader[0] != 'B' || reader.fileHeader[1] != 'M') {
+    return false;
+  }
+  std::uint8_t* info = reader.infoHeader;
+  if (!readFull(reader.descriptor, info, kBmpInfoHeaderSize) ||
+      readLittle(info + kHeaderSizeField, 4) != kBmpInfoHeaderSize ||
+      readLittle(info + kPlanesField, 2) != 1 || readLittle(info + kCompressionField, 4) != 0) {
+    return false;
+  }
+  if (readLittle(info + kBitsPerPixelField, 2) != 8) {
+    return false;
+  }
+  // Sizes of 0 or below would divide by zero or wrap in bmpReadRows.
+  if (width(reader) <= 0 || height(reader) <= 0) {
+    return false;
+  }
+  const std::uint32_t pixelOffset = readLittle(reader.fileHeader + kPixelOffsetField, 4);
+  std::uint32_t colorsUsed = readLittle(info + kColorsUsedField, 4);
+  if (colorsUsed == 0) {
+    if (pixelOffset < kBmpMinPixelOffsetFullTable) {
+      return false;
+    }
+    colorsUsed = kBmpMaxColors;
+    writeLittle32(info + kColorsUsedField, colorsUsed);
+  }
+  if (colorsUsed > kBmpMaxColors) {
+    return false;
+  }
+  if (!readFull(reader.descriptor, reader.colorTable, 4 * colorsUsed)) {
+    return false;
+  }
+  if (lseek(reader.descriptor, static_cast<off_t>(pixelOffset), SEEK_SET) !=
+      static_cast<off_t>(pixelOffset)) {
+    return false;
+  }
+  reader.rowsRead = 0;
+  return true;
+}
+
+}  // namespace
+
+int bmpOpen(BmpReader* reader, const char* path) {
+  if (reader == nullptr) {
+    return 0;
+  }
+  bmpClose(reader);  // a reader is reused only after its previous file is closed
+  if (path == nullptr) {
+    return 0;
+  }
+  int flags = O_RDONLY | O_CLOEXEC;
+#ifdef O_BINARY
+  flags |= O_BINARY;
+#endif
+  reader->descriptor = open(path, flags);
+  if (reader->descriptor < 0) {
+    reader->descriptor = -1;
+    return 0;
+  }
+  if (!acceptable(*reader)) {
+    bmpClose(reader);
+    return 0;
+  }
+  return 1;
+}
+
+int bmpGetSize(const BmpReader* reader, std::int32_t* widthOut, std::int32_t* heightOut) {
+  if (reader == nullptr || reader->descriptor < 0) {
+    return 0;
+  }
+  if (widthOut != nullptr) {
+    *widthOut = width(*reader);
+  }
+  if (heightOut != nullptr) {
+    *heightOut = height(*reader);
+  }
+  return 1;
+}
+
+std::uint32_t bmpReadRows(BmpReader* reader, std::uint32_t count, std::uint8_t* buffer) {
+  if (reader == nullptr || reader->descriptor < 0 || buffer == nullptr) {
+    return 0;
+  }
+  // bmpOpen accepted only positive sizes, so both are safe as unsigned divisors.
+  const auto rowWidth = static_cast<std::uint32_t>(width(*reader));
+  const auto rows = static_cast<std::uint32_t>(height(*reader));
+  if (reader->rowsRead >= rows) {
+    return 0;
+  }
+  if (count > rows - reader->rowsRead) {
+    count = rows - reader->rowsRead;
+  }
+  if (count > kBmpMaxReadBytes / rowWidth) {
+    count = kBmpMaxReadBytes / rowWidth;  // count × rowWidth now fits in 32 bits
+  }
+  const std::uint32_t padding = (4 - rowWidth % 4) % 4;
+  std::uint32_t done = 0;
+  if (padding == 0) {
+    if (count != 0 && readFull(reader->descriptor, buffer, std::size_t{count} * rowWidth)) {
+      done = count;
+    }
+  } else {
+    for (; done < count; ++done) {
+      if (!readFull(reader->descriptor, buffer + std::size_t{done} * rowWidth, rowWidth) ||
+          lseek(reader->descriptor, padding, SEEK_CUR) < 0) {
+        break;
+      }
+    }
+  }
+  reader->rowsRead += done;
+  return done;
+}
+
+int bmpClose(BmpReader* reader) {
+  if (reader != nullptr && reader->descriptor >= 0) {
+    close(reader->descriptor);
+    reader->descriptor = -1;
+  }
+  return 1;
+}

@@ -1,0 +1,18 @@
+#include "photodb/palm_palette.h"
+
+namespace {
+
+constexpr std::array<PaletteEntry, 256> kPalmPaletteEntries = [] {
+  std::array<PaletteEntry, 256> entries{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    entries[i] = {palmPaletteBgra[4 * i], palmPaletteBgra[4 * i + 1], palmPaletteBgra[4 * i + 2],
+                  palmPaletteBgra[4 * i + 3]};
+  }
+  return entries;
+}();
+
+}  // namespace
+
+std::span<const PaletteEntry, 256> palmPalette() {
+  return kPalmPaletteEntries;
+}

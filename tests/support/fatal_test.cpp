@@ -1,0 +1,139 @@
+#include "support/fatal.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct ChildReport {
+  std::string stderrBytes;
+  bool exited = false;
+  int status = -1;
+};
+
+// Runs report in a child process whose standard error goes into a pipe; returns what it wrote
+// and how it ended.
+ChildReport runInChild(const std::function<void()>& report) {
+  int pipeEnds[2];
+  EXPECT_EQ(pipe(pipeEnds), 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], STDERR_FILENO);
+    close(pipeEnds[1]);
+    report();
+    _exit(254);  // the report returned: never expected
+  }
+  close(pipeEnds[1]);
+  ChildReport result;
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = read(pipeEnds[0], chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR)) {
+    if (got > 0) {
+      result.stderrBytes.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  close(pipeEnds[0]);
+  int waitStatus = 0;
+  EXPECT_EQ(waitpid(child, &waitStatus, 0), child);
+  result.exited = WIFEXITED(waitStatus);
+  result.status = result.exited ? WEXITSTATUS(waitStatus) : -1;
+  return result;
+}
+
+TEST(FatalError, WritesBellFrameMessageAndExitsWithStatus) {
+  const ChildReport report =
+      runInChild([] { fatalError(199, "Out of memory appending to image"); });
+  ASSERT_TRUE(report.exited);
+  EXPECT_EQ(report.status, 199);
+  EXPECT_EQ(report.stderrBytes, "\a\n\nOut of memory appending to image!\n");
+}
+
+TEST(FatalError, SubstitutesArgumentsWithoutCuttingTheMessage) {
+  const std::string longName(10000, 'x');
+  const ChildReport report =
+      runInChild([&] { fatalError(3, "I cannot write %s as file %u", longName.c_str(), 7u); });
+  EXPECT_EQ(report.status, 3);
+  EXPECT_EQ(report.stderrBytes, "\a\n\nI cannot write " + longName + " as file 7!\n");
+}
+
+TEST(FatalError, StatusZeroWritesNoBell) {
+  const ChildReport report = runInChild([] { fatalError(0, "quiet"); });
+  ASSERT_TRUE(report.exited);
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.stderrBytes, "\nquiet!\n");
+}
+
+TEST(FatalError, NullFormatWritesOnlyTheBell) {
+  const ChildReport report = runInChild([] { fatalError(5, nullptr); });
+  EXPECT_EQ(report.status, 5);
+  EXPECT_EQ(report.stderrBytes, "\a\n");
+}
+
+TEST(FatalError, EmptyFormatWritesBellAndOneLineEnd) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"  // the empty format is the case under test
+  const ChildReport report = runInChild([] { fatalError(6, ""); });
+#pragma GCC diagnostic pop
+  EXPECT_EQ(report.status, 6);
+  EXPECT_EQ(report.stderrBytes, "\a\n\n");
+}
+
+TEST(FatalError, ExitHandlersRunAndStreamsAreFlushed) {
+  const ChildReport report = runInChild([] {
+    std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);  // only exit() flushes this buffer
+    std::atexit([] { std::fputs("[exit handler]", stderr); });
+    fatalError(9, "buffered");
+  });
+  EXPECT_EQ(report.status, 9);
+  EXPECT_EQ(report.stderrBytes, "\a\n\nbuffered!\n[exit handler]");
+}
+
+TEST(FatalSystemError, ExitsWithErrno) {
+  const ChildReport report = runInChild([] {
+    errno = ENOENT;
+    fatalSystemError("I cannot write %s", "photos.pdb");
+  });
+  ASSERT_TRUE(report.exited);
+  EXPECT_EQ(report.status, ENOENT);
+  EXPECT_EQ(report.stderrBytes, "\a\n\nI cannot write photos.pdb!\n");
+}
+
+TEST(FatalSystemError, ErrnoZeroExitsWith100) {
+  const ChildReport report = runInChild([] {
+    errno = 0;
+    fatalSystemError("I cannot open %s", "tmp~1278.tmp");
+  });
+  EXPECT_EQ(report.status, 100);
+  EXPECT_EQ(report.stderrBytes, "\a\n\nI cannot open tmp~1278.tmp!\n");
+}
+
+TEST(FatalSystemError, StatusIsTakenBeforeWriting) {
+  // A stderr that fails every write sets errno during the report; the status stays the one
+  // read at the call.
+  const ChildReport report = runInChild([] {
+    close(STDERR_FILENO);
+    errno = EACCES;
+    fatalSystemError("unseen %s", "message");
+  });
+  EXPECT_EQ(report.status, EACCES);
+  EXPECT_EQ(report.stderrBytes, "");
+}
+
+TEST(SystemErrorStatus, IsErrnoOr100) {
+  errno = EIO;
+  EXPECT_EQ(systemErrorStatus(), EIO);
+  errno = 0;
+  EXPECT_EQ(systemErrorStatus(), 100);
+}
+
+}  // namespace

@@ -14,6 +14,10 @@ namespace decoders {
 namespace {
 
 [[noreturn]] void failHeif(const heif_error& error) {
+  if (error.code == heif_error_Memory_allocation_error ||
+      error.subcode == heif_suberror_Security_limit_exceeded) {
+    throw PLTextException(kToolkitErrNoMemory, "Picture too large.");
+  }
   throwFormat(std::string("Cannot decode HEIF file: ") +
               (error.message != nullptr ? error.message : "unknown error") + ".");
 }

@@ -136,6 +136,8 @@ void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
   }
   jpeg_decompress_struct& cinfo = job.cinfo;
   checkDimensions(cinfo.image_width, cinfo.image_height, source.maxPixels);
+  // Saved markers live in libjpeg's per-image pool, which finishing the decompression frees.
+  const int orientation = orientationOf(cinfo);
 
   int bits = 24;
   if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
@@ -161,7 +163,6 @@ void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
   if (!runJpegGuarded(job.hook, readStep, &job)) {
     fail();
   }
-  const int orientation = orientationOf(cinfo);
   applyExifOrientation(out, orientation);
 }
 

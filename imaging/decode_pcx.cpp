@@ -48,7 +48,8 @@ class PcxRuns {
 void decodePcx(const DecodeSource& source, ToolkitBitmap& out) {
   const auto bytes = source.bytes;
   ByteReader in(bytes, "PCX");
-  in.skip(2);
+  in.skip(1);
+  const int version = in.u8();
   const bool packed = in.u8() == 1;
   const int bits = in.u8();
   const int xMin = in.u16le();
@@ -80,10 +81,10 @@ void decodePcx(const DecodeSource& source, ToolkitBitmap& out) {
   } else {
     throwFormat("Unsupported PCX layout.");
   }
+  checkDimensions(width, height, source.maxPixels);
   if (lineBytes * 8 < width * static_cast<std::uint64_t>(bits)) {
     throwFormat("Corrupt PCX file: lines too short for the width.");
   }
-  checkDimensions(width, height, source.maxPixels);
   // A run byte pair gives at most 63 bytes: a file too short for the picture is refused before it
   // is made.
   const std::uint64_t rasterBytes = lineBytes * static_cast<std::uint64_t>(planes) * height;
@@ -102,7 +103,11 @@ void decodePcx(const DecodeSource& source, ToolkitBitmap& out) {
     palette[1] = {255, 255, 255, 0};
   } else if (outBits == 8 && bits == 8) {
     // The 256-colour palette: a 12 byte, then 768 bytes of red, green, blue at the very end.
-    if (bytes.size() >= 128 + 769 && bytes[bytes.size() - 769] == 0x0C) {
+    const bool hasPalette = bytes.size() >= 128 + 769 && bytes[bytes.size() - 769] == 0x0C;
+    if (!hasPalette && version >= 5) {
+      in.truncated();  // version 5 always ends with it: the end of the file is missing
+    }
+    if (hasPalette) {
       const auto* p = bytes.data() + bytes.size() - 768;
       for (std::size_t i = 0; i < 256; ++i) {
         palette[i] = {p[3 * i + 2], p[3 * i + 1], p[3 * i], 0};

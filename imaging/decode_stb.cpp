@@ -127,20 +127,64 @@ bool looksLikeTga(std::span<const std::uint8_t> b) {
 }
 
 void decodeTga(const DecodeSource& source, ToolkitBitmap& out) {
+  // stb reads zeros past the end of the data, so a file cut short would decode without complaint:
+  // walk the layout first and refuse one that does not hold its pixels.
   const auto b = source.bytes;
-  if (b.size() >= 18 && b[2] >= 1 && b[2] <= 3) {
-    // stb reads zeros past the end of an uncompressed file; its size is known, so check it.
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint64_t>(b[at] | b[at + 1] << 8); };
-    const std::uint64_t mapBytes = u16(5) * ((b[7] + 7u) / 8);
-    const std::uint64_t pixelBytes = u16(12) * u16(14) * ((b[16] + 7u) / 8);
-    if (18 + b[0] + mapBytes + pixelBytes > b.size()) {
-      ByteReader(b, "TGA").truncated();
+  ByteReader in(b, "TGA");
+  const std::size_t idBytes = in.u8();
+  in.skip(1);
+  const int type = in.u8();
+  in.skip(2);
+  const std::uint64_t mapEntries = in.u16le();
+  const std::uint64_t mapEntryBits = in.u8();
+  in.skip(4);
+  const std::uint64_t width = in.u16le();
+  const std::uint64_t height = in.u16le();
+  const std::uint64_t pixelBytes = (in.u8() + 7u) / 8;
+  in.skip(1);
+  checkDimensions(width, height, source.maxPixels);
+  in.skip(idBytes);
+  in.skip(mapEntries * ((mapEntryBits + 7) / 8));
+  const std::uint64_t pixels = width * height;
+  if (type <= 3) {
+    in.skip(pixels * pixelBytes);
+  } else {
+    // Run-length packets: a header byte, then one pixel repeated or that many literal pixels.
+    // Every packet takes at least a byte, so the walk ends with the data.
+    for (std::uint64_t done = 0; done < pixels;) {
+      const std::uint8_t header = in.u8();
+      const std::uint64_t count = (header & 0x7Fu) + 1;
+      in.skip((header & 0x80) != 0 ? pixelBytes : count * pixelBytes);
+      done += count;
     }
   }
   decodeWithStb(source, "TGA", out);
 }
 
 void decodePsd(const DecodeSource& source, ToolkitBitmap& out) {
+  // As for TGA, stb does not notice missing data: check that the composite image is all there.
+  ByteReader in(source.bytes, "PSD");
+  in.skip(4 + 2 + 6);  // signature, version, reserved
+  const std::uint64_t channels = in.u16be();
+  const std::uint64_t height = in.u32be();
+  const std::uint64_t width = in.u32be();
+  const std::uint64_t depth = in.u16be();
+  in.skip(2);  // colour mode
+  checkDimensions(width, height, source.maxPixels);
+  for (int section = 0; section < 3; ++section) {  // colour data, resources, layers and masks
+    in.skip(in.u32be());
+  }
+  const std::uint16_t compression = in.u16be();
+  const std::uint64_t rows = channels * height;
+  if (compression == 0) {
+    in.skip(rows * width * ((depth + 7) / 8));
+  } else if (compression == 1) {
+    std::uint64_t packed = 0;
+    for (std::uint64_t r = 0; r < rows; ++r) {
+      packed += in.u16be();
+    }
+    in.skip(packed);
+  }
   decodeWithStb(source, "PSD", out);
 }
 

@@ -23,6 +23,10 @@ quad -strip -quality 95 -sampling-factor 1x1 quad.jpg
 quad -strip -quality 95 -sampling-factor 1x1 -interlace JPEG quad_progressive.jpg
 quad -strip -quality 95 -colorspace CMYK quad_cmyk.jpg
 grey -strip -colorspace Gray -quality 95 grey.jpg
+# 24 x 16, white with a red 8 x 8 block in the top left corner: the EXIF orientation tests add the
+# orientation tag to it.
+$IM -size 24x16 xc:white -fill red -draw "rectangle 0,0 7,7" -strip -quality 95 \
+  -sampling-factor 1x1 corner.jpg
 
 grey -strip -define png:color-type=0 -define png:bit-depth=8 grey.png
 quad -strip -define png:color-type=3 palette.png

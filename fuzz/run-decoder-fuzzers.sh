@@ -25,7 +25,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/decoders.lsan.supp:print_suppressions=0}
 
 run() {
-  local t=$1 corpus=$build/corpus/$t
+  local t=$1
+  local corpus=$build/corpus/$t
   mkdir -p "$corpus" "$build/artifacts/$t"
   (cd "$root/tests/data/images" && for p in ${seeds[$t]}; do cp -n $p "$corpus/" 2>/dev/null || true; done)
   cp -n "$root"/tests/data/images/regressions/* "$corpus/" 2>/dev/null || true

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -23,25 +25,111 @@ constexpr int kPaletteSize = 256;
 constexpr int kClasses = 1 << 15;
 constexpr std::int16_t kUnknown = -1;
 
-// The palette's channels in separate arrays, so that the search runs over them in lanes.
-struct PaletteChannels {
-  std::array<std::int32_t, kPaletteSize> blue;
-  std::array<std::int32_t, kPaletteSize> green;
-  std::array<std::int32_t, kPaletteSize> red;
-};
+// Searching all 256 entries for each new colour class would dominate the call on small pictures
+// (a dithered photo of 160 x 160 meets some 5000 classes). The colour cube is therefore cut into
+// 8 x 8 x 8 cells of 32 levels, and each cell, the first time a colour falls into it, gets the
+// list of entries that can be nearest to some colour inside it: those whose nearest point of the
+// cell is no farther than the smallest farthest point of any entry. The entry nearest to a colour
+// is on its cell's list, and so is every entry equally near, so the search over the list (kept in
+// index order) gives the same answer, ties included, as the search over the whole palette.
+constexpr int kCellShift = 5;
+constexpr int kCellsPerAxis = 256 >> kCellShift;
+constexpr int kCells = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
+constexpr int kCellWidth = 1 << kCellShift;
 
-// Nearest entry by squared distance over blue, green and red; the lowest index wins a tie.
-int nearestEntry(const PaletteChannels& palette, int blue, int green, int red) {
-  std::array<std::int32_t, kPaletteSize> distance;
-  for (int i = 0; i < kPaletteSize; ++i) {
-    const std::int32_t db = palette.blue[i] - blue;
-    const std::int32_t dg = palette.green[i] - green;
-    const std::int32_t dr = palette.red[i] - red;
-    distance[i] = db * db + dg * dg + dr * dr;
+class NearestEntryFinder {
+ public:
+  explicit NearestEntryFinder(std::span<const PaletteEntry> palette) {
+    // A cell of a photo-like palette keeps a dozen or so entries; the pool grows when it must.
+    candidates_.reserve(static_cast<std::size_t>(kCells) * 16);
+    for (int i = 0; i < kPaletteSize; ++i) {
+      const PaletteEntry& e = palette[static_cast<std::size_t>(i)];
+      colours_[static_cast<std::size_t>(i)] = {e.blue, e.green, e.red};
+    }
+    // Per channel and per cell along that channel, each entry's squared distance to the cell's
+    // nearest and farthest level: the cell searches then only add them up.
+    for (int channel = 0; channel < 3; ++channel) {
+      for (int k = 0; k < kCellsPerAxis; ++k) {
+        const int low = k * kCellWidth;
+        const int high = low + kCellWidth - 1;
+        AxisDistances& axis = axes_[static_cast<std::size_t>(channel * kCellsPerAxis + k)];
+        for (int i = 0; i < kPaletteSize; ++i) {
+          const int level =
+              colours_[static_cast<std::size_t>(i)][static_cast<std::size_t>(channel)];
+          const int inside = std::max(0, low - level) + std::max(0, level - high);
+          const int outside = std::max(level - low, high - level);
+          axis.near[static_cast<std::size_t>(i)] = inside * inside;
+          axis.far[static_cast<std::size_t>(i)] = outside * outside;
+        }
+      }
+    }
+    cellStarts_.fill(-1);
   }
-  const std::int32_t best = *std::min_element(distance.begin(), distance.end());
-  return static_cast<int>(std::find(distance.begin(), distance.end(), best) - distance.begin());
-}
+
+  int colour(int entry, int channel) const {
+    return colours_[static_cast<std::size_t>(entry)][static_cast<std::size_t>(channel)];
+  }
+
+  // Nearest entry by squared distance over blue, green and red; the lowest index wins a tie.
+  int nearest(int blue, int green, int red) {
+    const int cell =
+        ((blue >> kCellShift) * kCellsPerAxis + (green >> kCellShift)) * kCellsPerAxis +
+        (red >> kCellShift);
+    if (cellStarts_[static_cast<std::size_t>(cell)] < 0) {
+      fillCell(cell, blue >> kCellShift, green >> kCellShift, red >> kCellShift);
+    }
+    const std::uint8_t* list =
+        &candidates_[static_cast<std::size_t>(cellStarts_[static_cast<std::size_t>(cell)])];
+    const int count = cellSizes_[static_cast<std::size_t>(cell)];
+    int best = list[0];
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int n = 0; n < count; ++n) {
+      const auto& c = colours_[list[n]];
+      const int db = c[0] - blue;
+      const int dg = c[1] - green;
+      const int dr = c[2] - red;
+      const int distance = db * db + dg * dg + dr * dr;
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = list[n];
+      }
+    }
+    return best;
+  }
+
+ private:
+  struct AxisDistances {
+    std::array<std::int32_t, kPaletteSize> near;
+    std::array<std::int32_t, kPaletteSize> far;
+  };
+
+  void fillCell(int cell, int blueCell, int greenCell, int redCell) {
+    const AxisDistances& b = axes_[static_cast<std::size_t>(blueCell)];
+    const AxisDistances& g = axes_[static_cast<std::size_t>(kCellsPerAxis + greenCell)];
+    const AxisDistances& r = axes_[static_cast<std::size_t>(2 * kCellsPerAxis + redCell)];
+    std::int32_t bound = std::numeric_limits<std::int32_t>::max();
+    for (std::size_t i = 0; i < kPaletteSize; ++i) {
+      bound = std::min(bound, b.far[i] + g.far[i] + r.far[i]);
+    }
+    const std::size_t start = candidates_.size();
+    candidates_.resize(start + kPaletteSize);
+    std::uint8_t* list = &candidates_[start];
+    int count = 0;
+    for (std::size_t i = 0; i < kPaletteSize; ++i) {
+      list[count] = static_cast<std::uint8_t>(i);
+      count += b.near[i] + g.near[i] + r.near[i] <= bound ? 1 : 0;
+    }
+    candidates_.resize(start + static_cast<std::size_t>(count));
+    cellStarts_[static_cast<std::size_t>(cell)] = static_cast<std::int32_t>(start);
+    cellSizes_[static_cast<std::size_t>(cell)] = static_cast<std::int16_t>(count);
+  }
+
+  std::array<std::array<int, 3>, kPaletteSize> colours_;
+  std::array<AxisDistances, 3 * kCellsPerAxis> axes_;
+  std::array<std::int32_t, kCells> cellStarts_;  // into candidates_, -1 until first used
+  std::array<std::int16_t, kCells> cellSizes_;
+  std::vector<std::uint8_t> candidates_;  // the cells' lists, in the order the cells were met
+};
 
 int clampedLevel(int byte, int pendingSixteenths) {
   const int sixteenths = byte * 16 + pendingSixteenths;
@@ -67,20 +155,15 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
   createBitmap(result, width, height, 8, false, source.resolution());
   setPalette(result, palette);
 
-  PaletteChannels channels;
-  for (int i = 0; i < kPaletteSize; ++i) {
-    channels.blue[i] = palette[i].blue;
-    channels.green[i] = palette[i].green;
-    channels.red[i] = palette[i].red;
-  }
-
   // Pending error of the current and the next row, three channels per pixel, with one spare pixel
   // at each end to take the error that falls off the picture.
   const std::size_t errorSlots = (static_cast<std::size_t>(width) + 2) * 3;
   std::vector<std::int16_t> cache;
   std::vector<int> current;
   std::vector<int> next;
+  std::unique_ptr<NearestEntryFinder> finder;
   try {
+    finder = std::make_unique<NearestEntryFinder>(palette);
     cache.assign(kClasses, kUnknown);
     current.assign(errorSlots, 0);
     next.assign(errorSlots, 0);
@@ -105,13 +188,13 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
       const int colourClass = ((blue >> 3) << 10) | ((green >> 3) << 5) | (red >> 3);
       std::int16_t entry = cache[static_cast<std::size_t>(colourClass)];
       if (entry == kUnknown) {
-        entry = static_cast<std::int16_t>(nearestEntry(channels, blue, green, red));
+        entry = static_cast<std::int16_t>(finder->nearest(blue, green, red));
         cache[static_cast<std::size_t>(colourClass)] = entry;
       }
       out[x] = static_cast<std::uint8_t>(entry);
 
-      const int error[3] = {blue - channels.blue[entry], green - channels.green[entry],
-                            red - channels.red[entry]};
+      const int error[3] = {blue - finder->colour(entry, 0), green - finder->colour(entry, 1),
+                            red - finder->colour(entry, 2)};
       int* ahead = here + 3 * step;
       int* below = &next[static_cast<std::size_t>(x + 1) * 3];
       int* belowBehind = below - 3 * step;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,11 +24,13 @@ class PLObject {
   virtual ~PLObject() = default;
 };
 
-class PLTextException : public PLObject {
+// Also a std::exception, so that generic handlers (and test frameworks) can show its text.
+class PLTextException : public PLObject, public std::exception {
  public:
   PLTextException(int code, std::string text) : code_(code), text_(std::move(text)) {}
   int code() const { return code_; }
   const std::string& text() const { return text_; }
+  const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int code_;

@@ -1,0 +1,475 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "cli/terminal.h"
+#include "editing/photo_geometry.h"
+#include "photodb/palm_palette.h"
+#include "photodb/photo_database.h"
+#include "photodb/photo_record.h"
+#include "photodb/resource_db.h"
+
+#ifndef QUENDREL_VERSION
+#define QUENDREL_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr std::int32_t kFirstPhotoId = 2001;
+
+[[noreturn]] void usageError(const std::string& message) {
+  throw CliError(kExitUsage, message + " (see quendrel-cli --help)");
+}
+
+int parsePosition(const std::string& text, const char* what) {
+  int value = -1;
+  const char* end = text.data() + text.size();
+  const auto [last, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || last != end || value < 0 || value > kMaxPanPosition) {
+    usageError(std::string(what) + " must be a whole number from 0 to 100, not '" + text + "'");
+  }
+  return value;
+}
+
+// The progress line on a terminal: "[3/10] name", rewritten in place, cleared at the end.
+class Progress {
+ public:
+  explicit Progress(std::size_t total) : enabled_(total > 1 && stderrIsTerminal()), total_(total) {}
+  ~Progress() {
+    if (enabled_ && shown_) {
+      std::fputs("\r\033[K", stderr);
+    }
+  }
+  void step(std::size_t index, const std::string& name) {
+    if (enabled_) {
+      std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, total_, name.c_str());
+      std::fflush(stderr);
+      shown_ = true;
+    }
+  }
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::size_t total_;
+};
+
+// The crop a photo gets: decoded, enlarged when small, zoomed, panned and cut to 160 × 160.
+ToolkitBitmap cropImageFile(const std::string& path, const CliOptions& options) {
+  try {
+    ToolkitBitmap picture;
+    decodeAndEnlarge(path, picture);
+    ToolkitBitmap crop;
+    cropForZoomAndPan(picture, options.zoom, options.panX, options.panY, crop);
+    return crop;
+  } catch (const PLTextException& error) {
+    throw CliError(kExitFailure,
+                   path + ": File doesn't seem to be a valid image (" + error.text() + ")");
+  }
+}
+
+// Appends a photo for each image, numbered from firstId upwards.
+void addPhotos(PhotoList& list, const std::vector<std::string>& images, std::int32_t firstId,
+               const CliOptions& options) {
+  Progress progress(images.size());
+  std::int32_t photoId = firstId;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    progress.step(i, images[i]);
+    auto photo = std::make_unique<PhotoEntry>();
+    photo->image = std::make_unique<ToolkitBitmap>(cropImageFile(images[i], options));
+    photo->photoId = photoId++;
+    list.append(std::move(photo));
+  }
+}
+
+std::FILE* openForReading(const std::string& path) {
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) {
+    throw CliError(kExitFailure, path + ": " + std::strerror(errno));
+  }
+  return stream;
+}
+
+PhotoList openPhotos(const std::string& path) {
+  PhotoList list = openPhotoDatabase(openForReading(path));
+  if (list.empty()) {
+    throw CliError(kExitFailure, path + ": not a photo database, or it holds no photos");
+  }
+  return list;
+}
+
+void requireOperands(const CliOptions& options, std::size_t minimum, std::size_t maximum,
+                     const char* command) {
+  if (options.operands.size() < minimum || options.operands.size() > maximum) {
+    usageError(std::string("wrong number of arguments for ") + command);
+  }
+}
+
+void refuseOptions(const CliOptions& options, bool zoomAndPan, bool json, bool dither, bool output,
+                   const char* command) {
+  if ((!zoomAndPan && (options.zoomGiven || options.panGiven)) || (!json && options.json) ||
+      (!dither && options.dither) || (!output && !options.output.empty())) {
+    usageError(std::string("an option that ") + command + " does not take was given");
+  }
+}
+
+int makeCommand(const CliOptions& options) {
+  requireOperands(options, 2, SIZE_MAX, "make");
+  refuseOptions(options, true, false, false, false, "make");
+  const std::string& out = options.operands[0];
+  PhotoList list;
+  addPhotos(list, {options.operands.begin() + 1, options.operands.end()}, kFirstPhotoId, options);
+  savePhotoDatabase(list, out);
+  return 0;
+}
+
+int addCommand(const CliOptions& options) {
+  requireOperands(options, 2, SIZE_MAX, "add");
+  refuseOptions(options, true, false, false, true, "add");
+  const std::string& db = options.operands[0];
+  PhotoList list = openPhotos(db);
+  // New photos are numbered above every photo already there, as the window numbers them.
+  std::int32_t largest = kFirstPhotoId - 1;
+  for (const PhotoEntry& photo : list) {
+    largest = std::max(largest, photo.photoId);
+  }
+  addPhotos(list, {options.operands.begin() + 1, options.operands.end()}, largest + 1, options);
+  savePhotoDatabase(list, options.output.empty() ? db : options.output);
+  return 0;
+}
+
+// A Palm OS date (seconds since 1904-01-01) as ISO 8601.
+std::string isoDate(std::uint32_t palmSeconds) {
+  using namespace std::chrono;
+  const sys_seconds moment{seconds{static_cast<std::int64_t>(palmSeconds) - kPalmEpochOffset}};
+  const sys_days day = floor<days>(moment);
+  const year_month_day date{day};
+  const hh_mm_ss time{moment - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
+}
+
+std::string fourChars(std::uint32_t code) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    text.push_back(static_cast<char>((code >> shift) & 0xFF));
+  }
+  return text;
+}
+
+// Text for a JSON string: quotes, backslashes, control and non-ASCII bytes escaped (names on the
+// phone are single-byte text).
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Printable text for a terminal: bytes outside printable ASCII become '?'.
+std::string printable(const std::string& text) {
+  std::string out = text;
+  std::replace_if(
+      out.begin(), out.end(), [](char c) { return c < 0x20 || c >= 0x7F; }, '?');
+  return out;
+}
+
+struct ListedPhoto {
+  std::int32_t photoId = 0;
+  std::uint16_t pictureId = 0;
+  std::uint32_t pictureSize = 0;
+  std::optional<std::uint32_t> thumbnailSize;
+};
+
+ResourceDbPtr readDatabase(const std::string& path) {
+  ResourceDbPtr db(dbCreate());
+  std::FILE* stream = openForReading(path);
+  const std::uint32_t count = dbRead(db.get(), stream);
+  std::fclose(stream);
+  // A count of 0 is also the answer for a sound database without resources: only a file that
+  // holds at least a header and an empty table is one.
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  const bool emptyDatabase = !error && size >= kDbHeaderSize + kDbGapSize &&
+                             db->header.numRecords == 0 && dbFirstEntry(db.get()) == nullptr;
+  if (count == 0 && !emptyDatabase) {
+    throw CliError(kExitFailure, path + ": not a Palm OS resource database");
+  }
+  return db;
+}
+
+// The photos as opening the database makes them (in the window's order, the reverse of the
+// file's), each with its thumbnail where one is there.
+std::vector<ListedPhoto> listPhotos(ResourceDb* db) {
+  std::map<std::uint16_t, std::uint32_t> sizes;
+  for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e)) {
+    sizes.emplace(e->id, e->length);
+  }
+  std::vector<ListedPhoto> photos;
+  for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e)) {
+    if (isPictureRecordId(e->id) && e->length >= kPhotoPictureRecordLength) {
+      ListedPhoto photo;
+      photo.photoId = static_cast<std::int32_t>(photoIdForPictureRecord(e->id));
+      photo.pictureId = e->id;
+      photo.pictureSize = e->length;
+      const auto thumbnail = sizes.find(static_cast<std::uint16_t>(photo.photoId));
+      if (thumbnail != sizes.end()) {
+        photo.thumbnailSize = thumbnail->second;
+      }
+      photos.insert(photos.begin(), photo);
+    }
+  }
+  return photos;
+}
+
+void printListText(const ResourceDbHeader& header, const std::vector<ListedPhoto>& photos) {
+  std::printf("name: %s\n", printable(header.name).c_str());
+  std::printf("type: %s\ncreator: %s\nversion: %u\n", printable(fourChars(header.type)).c_str(),
+              printable(fourChars(header.creator)).c_str(), header.version);
+  std::printf("created: %s\nmodified: %s\nbacked up: %s\n", isoDate(header.creationDate).c_str(),
+              isoDate(header.modificationDate).c_str(),
+              header.lastBackupDate == 0 ? "never" : isoDate(header.lastBackupDate).c_str());
+  std::printf("photos: %zu\n", photos.size());
+  for (const ListedPhoto& photo : photos) {
+    std::printf("photo %d: picture id %u (%u bytes)", photo.photoId, photo.pictureId,
+                photo.pictureSize);
+    if (photo.thumbnailSize) {
+      std::printf(", thumbnail id %d (%u bytes)", photo.photoId, *photo.thumbnailSize);
+    } else {
+      std::printf(", no thumbnail");
+    }
+    std::printf("\n");
+  }
+}
+
+void printListJson(const ResourceDbHeader& header, const std::vector<ListedPhoto>& photos) {
+  std::printf("{\"name\": %s, \"type\": %s, \"creator\": %s, \"version\": %u,\n",
+              jsonString(header.name).c_str(), jsonString(fourChars(header.type)).c_str(),
+              jsonString(fourChars(header.creator)).c_str(), header.version);
+  std::printf(
+      " \"created\": \"%s\", \"modified\": \"%s\", \"backedUp\": %s,\n",
+      isoDate(header.creationDate).c_str(), isoDate(header.modificationDate).c_str(),
+      header.lastBackupDate == 0 ? "null" : ("\"" + isoDate(header.lastBackupDate) + "\"").c_str());
+  std::printf(" \"photos\": [");
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    const ListedPhoto& photo = photos[i];
+    std::printf("%s\n  {\"photo\": %d, \"picture\": {\"id\": %u, \"size\": %u}, \"thumbnail\": ",
+                i == 0 ? "" : ",", photo.photoId, photo.pictureId, photo.pictureSize);
+    if (photo.thumbnailSize) {
+      std::printf("{\"id\": %d, \"size\": %u}}", photo.photoId, *photo.thumbnailSize);
+    } else {
+      std::printf("null}");
+    }
+  }
+  std::printf("%s]}\n", photos.empty() ? "" : "\n ");
+}
+
+int listCommand(const CliOptions& options) {
+  requireOperands(options, 1, 1, "list");
+  refuseOptions(options, false, true, false, false, "list");
+  ResourceDbPtr db = readDatabase(options.operands[0]);
+  const std::vector<ListedPhoto> photos = listPhotos(db.get());
+  if (options.json) {
+    printListJson(db->header, photos);
+  } else {
+    printListText(db->header, photos);
+  }
+  return 0;
+}
+
+// A thumbnail record as a picture in the palette's colours, when its header describes one this
+// tool can show (8 bits per pixel, uncompressed, pixels within the record).
+std::optional<ToolkitBitmap> thumbnailPicture(const ResourceEntry* entry) {
+  if (entry->length < kBitmapHeaderSize) {
+    return std::nullopt;
+  }
+  const std::uint8_t* data = entry->data;
+  const unsigned width = (data[0] << 8) | data[1];
+  const unsigned height = (data[2] << 8) | data[3];
+  const unsigned rowBytes = (data[4] << 8) | data[5];
+  const unsigned pixelSize = data[8];
+  const unsigned compression = data[13];
+  if (width == 0 || height == 0 || pixelSize != 8 || compression != 0 || rowBytes < width ||
+      kBitmapHeaderSize + std::uint64_t{rowBytes} * height > entry->length) {
+    return std::nullopt;
+  }
+  ToolkitBitmap picture;
+  createBitmap(picture, static_cast<int>(width), static_cast<int>(height), 8, false, {});
+  for (unsigned y = 0; y < height; ++y) {
+    std::memcpy(picture.row(static_cast<int>(y)), data + kBitmapHeaderSize + y * rowBytes, width);
+  }
+  setPalette(picture, palmPalette());
+  return picture;
+}
+
+int extractCommand(const CliOptions& options) {
+  requireOperands(options, 2, 2, "extract");
+  refuseOptions(options, false, false, false, false, "extract");
+  const std::string& dbPath = options.operands[0];
+  const std::filesystem::path dir(options.operands[1]);
+  const PhotoList photos = openPhotos(dbPath);
+  ResourceDbPtr db = readDatabase(dbPath);
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    throw CliError(kExitFailure, dir.string() + ": " + error.message());
+  }
+  try {
+    for (const PhotoEntry& photo : photos) {
+      const std::string number = std::to_string(photo.photoId);
+      writePngFile((dir / (number + ".png")).string(), *photo.image);
+      const ResourceEntry* thumbnail =
+          dbFindEntry(db.get(), kPhotoRecordType, thumbnailRecordId(photo.photoId));
+      if (thumbnail != nullptr) {
+        if (const auto picture = thumbnailPicture(thumbnail)) {
+          writePngFile((dir / (number + "-thumb.png")).string(), *picture);
+        }
+      }
+    }
+  } catch (const PLTextException& failure) {
+    throw CliError(kExitFailure, failure.text());
+  }
+  return 0;
+}
+
+int cropCommand(const CliOptions& options) {
+  requireOperands(options, 2, 2, "crop");
+  refuseOptions(options, true, false, true, false, "crop");
+  ToolkitBitmap crop = cropImageFile(options.operands[0], options);
+  const std::string& out = options.operands[1];
+  try {
+    if (options.dither) {
+      // As the phone will show it: the same quantization that saving applies.
+      ToolkitBitmap quantized;
+      quantizeToPalette(crop, quantized, palmPalette());
+      writePngFile(out, quantized);
+    } else {
+      writePngFile(out, crop);
+    }
+  } catch (const PLTextException& failure) {
+    throw CliError(kExitFailure, failure.text());
+  }
+  return 0;
+}
+
+struct Command {
+  const char* name;
+  int (*run)(const CliOptions&);
+  const char* help;
+};
+
+constexpr Command kCommands[] = {
+    {"make", makeCommand,
+     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y]\n"
+     "Writes a new photo database with one photo per image, numbered 2001, 2002, ... in the\n"
+     "order given. Each image is decoded, enlarged when its shorter side is under 160 pixels,\n"
+     "scaled by the zoom and cut to 160 x 160 at the pan positions.\n"},
+    {"add", addCommand,
+     "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y]\n"
+     "Adds one photo per image to the photos of DB.pdb, numbered above the largest number\n"
+     "there, and writes the result to OUT.pdb, or back to DB.pdb without -o.\n"},
+    {"list", listCommand,
+     "Usage: quendrel-cli list DB.pdb [--json]\n"
+     "Shows the database header and, for every photo, its number, record ids and sizes.\n"},
+    {"extract", extractCommand,
+     "Usage: quendrel-cli extract DB.pdb DIR\n"
+     "Writes every photo as DIR/<photo number>.png and its thumbnail as\n"
+     "DIR/<photo number>-thumb.png, in the phone's palette colours.\n"},
+    {"crop", cropCommand,
+     "Usage: quendrel-cli crop IMAGE OUT.png [--zoom N] [--pan X,Y] [--dither]\n"
+     "Writes the 160 x 160 square that make would store for IMAGE as a PNG file; with\n"
+     "--dither, as the phone will show it (reduced to its 256 colours).\n"},
+};
+
+}  // namespace
+
+CliOptions parseOptions(const std::vector<std::string>& args) {
+  CliOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) {
+        usageError(arg + " needs a value");
+      }
+      return args[++i];
+    };
+    if (arg == "--zoom") {
+      options.zoom = parsePosition(value(), "the zoom");
+      options.zoomGiven = true;
+    } else if (arg == "--pan") {
+      const std::string& pan = value();
+      const auto comma = pan.find(',');
+      if (comma == std::string::npos) {
+        usageError("--pan takes X,Y, not '" + pan + "'");
+      }
+      options.panX = parsePosition(pan.substr(0, comma), "the pan position");
+      options.panY = parsePosition(pan.substr(comma + 1), "the pan position");
+      options.panGiven = true;
+    } else if (arg == "-o" || arg == "--output") {
+      options.output = value();
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--dither") {
+      options.dither = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--") {
+      options.operands.insert(options.operands.end(), args.begin() + static_cast<long>(i) + 1,
+                              args.end());
+      break;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      usageError("unknown option " + arg);
+    } else {
+      options.operands.push_back(arg);
+    }
+  }
+  return options;
+}
+
+int runCommand(const std::vector<std::string>& args, const char* usage) {
+  if (args.empty()) {
+    std::fputs(usage, stderr);
+    return kExitUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::printf("quendrel-cli %s\n", QUENDREL_VERSION);
+    return 0;
+  }
+  for (const Command& command : kCommands) {
+    if (args[0] == command.name) {
+      const CliOptions options = parseOptions({args.begin() + 1, args.end()});
+      if (options.help) {
+        std::fputs(command.help, stdout);
+        return 0;
+      }
+      return command.run(options);
+    }
+  }
+  usageError("unknown command '" + args[0] + "'");
+}

@@ -1,0 +1,336 @@
+#include "photodb/photo_database.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "photodb/bmp_reader.h"
+#include "photodb/palm_palette.h"
+#include "photodb/photo_record.h"
+#include "photodb/resource_db.h"
+#include "support/fatal.h"
+#include "support/memory.h"
+
+namespace {
+
+inline constexpr std::uint32_t kPhotoDbType = fourCharCode("imdb");
+inline constexpr std::uint32_t kPhotoDbCreator = fourCharCode("Vkrm");
+inline constexpr int kRecordAppendFailedStatus = 199;
+
+// Raises a SaveError with the system error number of the moment (100 when there is none) and a
+// printf-formatted report.
+[[noreturn]] QUENDREL_PRINTF_FORMAT(1, 2) void failWithSystemError(const char* format, ...) {
+  const int status = systemErrorStatus();
+  va_list args;
+  va_start(args, format);
+  char buffer[1024];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  throw SaveError(status, buffer);
+}
+
+// A file name that no other process is likely to pick: prefix, 12 random hex digits, suffix.
+std::filesystem::path uniqueName(const std::filesystem::path& directory, const std::string& prefix,
+                                 const std::string& suffix) {
+  static std::mt19937_64 generator{std::random_device{}()};
+  const std::uint64_t value = generator() & 0xFFFFFFFFFFFFull;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(value));
+  return directory / (prefix + digits + suffix);
+}
+
+// A new file created exclusively (never an existing one, never through a link planted there),
+// open for binary writing, and removed again on destruction unless keep() was called.
+class ExclusiveFile {
+ public:
+  ExclusiveFile() = default;
+  ExclusiveFile(const ExclusiveFile&) = delete;
+  ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+  ~ExclusiveFile() {
+    close();
+    if (!path_.empty() && !kept_) {
+      std::error_code ignored;
+      std::filesystem::remove(path_, ignored);
+    }
+  }
+
+  // Creates the file under a fresh name in directory; false (errno set) when that fails.
+  bool create(const std::filesystem::path& directory, const std::string& prefix,
+              const std::string& suffix) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path candidate = uniqueName(directory, prefix, suffix);
+      stream_ = std::fopen(candidate.string().c_str(), "wbx");
+      if (stream_ != nullptr) {
+        path_ = candidate;
+        return true;
+      }
+      if (errno != EEXIST) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  std::FILE* stream() const { return stream_; }
+  const std::filesystem::path& path() const { return path_; }
+  // Closes the stream; false when the close (the final flush) failed.
+  bool close() {
+    if (stream_ == nullptr) {
+      return true;
+    }
+    const int result = std::fclose(stream_);
+    stream_ = nullptr;
+    return result == 0;
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* stream_ = nullptr;
+  bool kept_ = false;
+};
+
+// One picture read back from the intermediate BMP file: a palette index per pixel, top row first.
+struct ConvertedPicture {
+  BlockPtr<std::uint8_t> pixels;
+  std::uint32_t side = 0;
+  std::int32_t recordId = 0;
+};
+
+// The state of one save. Pictures are kept newest first, the order their records are added in.
+struct SaveJob {
+  std::vector<ConvertedPicture> pictures;  // oldest first; walked backwards
+  std::string outputPath;
+  std::filesystem::path bmpPath;  // the intermediate BMP of the photo being converted
+};
+
+// Reads the 8-bit BMP at job.bmpPath back as palette indices into a new ConvertedPicture.
+ConvertedPicture& readConvertedPicture(SaveJob& job) {
+  const std::string path = job.bmpPath.string();
+  BmpReader reader{};
+  if (bmpOpen(&reader, path.c_str()) == 0) {
+    if (fileExists(path.c_str()) == 0) {
+      failWithSystemError("I cannot open %s for reading", path.c_str());
+    }
+    failWithSystemError("%s must be a monochrome or 256 indexed color BMP file", path.c_str());
+  }
+  BmpCloseGuard guard(&reader);
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bmpGetSize(&reader, &width, &height);
+  // Records are square and of one of the two photo sizes; anything else is not a picture this
+  // pipeline made and would not fit its record.
+  if (width != height || (width != static_cast<std::int32_t>(kPhotoPictureSide) &&
+                          width != static_cast<std::int32_t>(kPhotoThumbnailSide))) {
+    errno = 0;
+    failWithSystemError("%s must be a monochrome or 256 indexed color BMP file", path.c_str());
+  }
+  const auto side = static_cast<std::uint32_t>(width);
+  BlockPtr<std::uint8_t> pixels(static_cast<std::uint8_t*>(allocBlock(side * side)));
+  if (pixels == nullptr) {
+    failWithSystemError("Not enough memory for image in %s", path.c_str());
+  }
+  // The file holds the bottom row first; the record wants the top row first.
+  for (std::uint32_t row = side; row-- > 0;) {
+    if (bmpReadRows(&reader, 1, pixels.get() + row * side) != 1) {
+      failWithSystemError("I cannot read scan line %u from %s", row, path.c_str());
+    }
+  }
+  job.pictures.push_back(ConvertedPicture{std::move(pixels), side, 0});
+  return job.pictures.back();
+}
+
+// Quantizes a 32-bit copy of work to the Palm palette and reads it back through the BMP file.
+ConvertedPicture& quantizeThroughBmp(SaveJob& job, const ToolkitBitmap& work) {
+  ToolkitBitmap quantized;
+  quantizeToPalette(work, quantized, palmPalette());
+  writeBmpFile(job.bmpPath.string(), quantized);
+  return readConvertedPicture(job);
+}
+
+// Two passes over one photo: its 160 × 160 picture and a 78 × 78 thumbnail dithered at its own
+// size.
+void convertPhoto(SaveJob& job, const ToolkitBitmap& image, std::int32_t photoId) {
+  ToolkitBitmap work;
+  copyBitmap(work, image, 32);
+  quantizeThroughBmp(job, work).recordId = static_cast<std::int32_t>(pictureRecordId(photoId));
+
+  copyBitmap(work, image, 32);
+  resizeBitmap(work, static_cast<int>(kPhotoThumbnailSide), static_cast<int>(kPhotoThumbnailSide));
+  quantizeThroughBmp(job, work).recordId = static_cast<std::int32_t>(thumbnailRecordId(photoId));
+}
+
+// One Tbmp record for a converted picture, in file byte order.
+EntryPtr makePhotoRecord(const SaveJob& job, const ConvertedPicture& picture) {
+  const std::uint32_t side = picture.side;
+  EntryPtr entry(entryCreate(kPhotoRecordType, static_cast<std::uint16_t>(picture.recordId), 0));
+  if (entry == nullptr) {
+    failWithSystemError("Out of memory getting PRC image memory for %s", job.outputPath.c_str());
+  }
+  BlockPtr<std::uint8_t> packed(packPixels(picture.pixels.get(), side, side));
+  if (packed == nullptr) {
+    failWithSystemError("No memory for final image conversion");
+  }
+  const std::uint32_t length = photoRecordLength(side);
+  BlockPtr<std::uint8_t> record(static_cast<std::uint8_t*>(allocZeroed(length, 1)));
+  if (record == nullptr) {
+    failWithSystemError("Out of memory getting bitmap resource memory");
+  }
+  const BitmapHeader header = photoBitmapHeader(static_cast<std::uint16_t>(side));
+  std::memcpy(record.get(), &header, sizeof header);
+  std::memcpy(record.get() + kBitmapHeaderSize, packed.get(), side * side);
+  bitmapHeaderToFileOrder(record.get());
+  if (entryAppendData(entry.get(), record.get(), length) == 0) {
+    throw SaveError(kRecordAppendFailedStatus, "Out of memory appending to image");
+  }
+  return entry;
+}
+
+// Adds the records newest first; a record whose type and id are already there replaces it, so of
+// two photos with one number the one nearer the front of the list wins.
+void addPhotoRecords(const SaveJob& job, ResourceDb* db) {
+  for (auto picture = job.pictures.rbegin(); picture != job.pictures.rend(); ++picture) {
+    dbRemoveEntry(db,
+                  dbFindEntry(db, kPhotoRecordType, static_cast<std::uint32_t>(picture->recordId)));
+    EntryPtr entry = makePhotoRecord(job, *picture);
+    dbAddEntry(db, entry.release());
+  }
+}
+
+// Writes the database to a temporary file beside the destination and renames it over the
+// destination once it is complete, so the destination is never half-written.
+void writePhotoDatabaseFile(const SaveJob& job) {
+  ResourceDbPtr db(dbCreate());
+  if (db == nullptr) {
+    failWithSystemError("Out of memory getting PRC struct for %s", job.outputPath.c_str());
+  }
+  char name[32];
+  copyBounded(name, sizeof name, kPhotoDbName);
+  name[sizeof name - 1] = '\0';
+  dbSetName(db.get(), name);
+  dbSetVersion(db.get(), kPhotoDbVersion);
+  dbSetType(db.get(), kPhotoDbType);
+  dbSetCreator(db.get(), kPhotoDbCreator);
+  addPhotoRecords(job, db.get());
+
+  const std::filesystem::path destination(job.outputPath);
+  std::filesystem::path directory = destination.parent_path();
+  if (directory.empty()) {
+    directory = ".";
+  }
+  ExclusiveFile file;
+  if (!file.create(directory, "." + destination.filename().string() + ".", ".tmp")) {
+    failWithSystemError("I cannot open %s for writing", job.outputPath.c_str());
+  }
+  if (dbWrite(db.get(), file.stream()) == 0 || std::fflush(file.stream()) != 0 ||
+      std::ferror(file.stream()) != 0) {
+    failWithSystemError("I cannot write %s", job.outputPath.c_str());
+  }
+  if (!file.close()) {
+    failWithSystemError("I cannot close %s", job.outputPath.c_str());
+  }
+  std::error_code error;
+  std::filesystem::rename(file.path(), destination, error);
+  if (error) {
+    errno = error.value();
+    failWithSystemError("I cannot write %s", job.outputPath.c_str());
+  }
+  file.keep();
+}
+
+// Refuses, before any work, a list that would not make a sound database: a picture that is not
+// finished to 160 × 160, a photo number outside the range, or a thumbnail that would take the id
+// of another photo's picture.
+void checkSavable(const PhotoList& list) {
+  errno = 0;
+  std::set<std::int32_t> pictureIds;
+  for (const PhotoEntry& photo : list) {
+    if (photo.photoId < kMinPhotoId || photo.photoId > kMaxPhotoId) {
+      failWithSystemError("Photo number %d is outside %d to %d and cannot be stored",
+                          static_cast<int>(photo.photoId), static_cast<int>(kMinPhotoId),
+                          static_cast<int>(kMaxPhotoId));
+    }
+    if (photo.image == nullptr || photo.image->width() != static_cast<int>(kPhotoPictureSide) ||
+        photo.image->height() != static_cast<int>(kPhotoPictureSide)) {
+      failWithSystemError("Photo %d is not a finished %u x %u picture",
+                          static_cast<int>(photo.photoId), kPhotoPictureSide, kPhotoPictureSide);
+    }
+    pictureIds.insert(static_cast<std::int32_t>(pictureRecordId(photo.photoId)));
+  }
+  for (const PhotoEntry& photo : list) {
+    if (pictureIds.count(photo.photoId) != 0) {
+      failWithSystemError(
+          "Photos %d and %d would share the record id %d", static_cast<int>(photo.photoId),
+          static_cast<int>(photo.photoId - kPictureIdOffset), static_cast<int>(photo.photoId));
+    }
+  }
+}
+
+}  // namespace
+
+void savePhotoDatabase(const PhotoList& list, const std::string& path) {
+  if (list.empty()) {
+    return;
+  }
+  checkSavable(list);
+  SaveJob job;
+  job.outputPath = path;
+  std::error_code error;
+  std::filesystem::path tempDirectory = std::filesystem::temp_directory_path(error);
+  if (error) {
+    tempDirectory = ".";
+  }
+  {
+    // The intermediate BMP is created exclusively so no file of anyone else is overwritten; the
+    // toolkit then rewrites it by name for each pass. It is removed when the conversion ends,
+    // whether it succeeded or not.
+    ExclusiveFile bmp;
+    if (!bmp.create(tempDirectory, "quendrel-", ".bmp")) {
+      failWithSystemError("I cannot open %s for writing", tempDirectory.string().c_str());
+    }
+    bmp.close();
+    job.bmpPath = bmp.path();
+    for (const PhotoEntry& photo : list) {
+      convertPhoto(job, *photo.image, photo.photoId);
+    }
+  }
+  writePhotoDatabaseFile(job);
+}
+
+PhotoList openPhotoDatabase(std::FILE* stream) {
+  ResourceDbPtr db(dbCreate());
+  std::uint32_t count = 0;
+  if (db != nullptr && stream != nullptr) {
+    count = dbRead(db.get(), stream);
+  }
+  if (stream != nullptr) {
+    std::fclose(stream);
+  }
+  PhotoList photos;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    EntryPtr entry(dbPopFirstEntry(db.get()));
+    if (entry == nullptr) {
+      break;
+    }
+    if (!isPictureRecordId(entry->id) || entry->length < kPhotoPictureRecordLength) {
+      continue;
+    }
+    auto picture = std::make_unique<ToolkitBitmap>();
+    const int side = static_cast<int>(kPhotoPictureSide);
+    createBitmap(*picture, side, side, 8, false, Resolution{});
+    const std::uint8_t* pixels = entryData(entry.get()) + kBitmapHeaderSize;
+    for (int y = 0; y < side; ++y) {
+      std::memcpy(picture->row(y), pixels + static_cast<std::size_t>(y) * side, side);
+    }
+    setPalette(*picture, palmPalette());
+    auto photo = std::make_unique<PhotoEntry>();
+    photo->image = std::move(picture);
+    photo->photoId = static_cast<std::int32_t>(photoIdForPictureRecord(entry->id));
+    photos.prepend(std::move(photo));
+  }
+  return photos;
+}

@@ -1,0 +1,49 @@
+// Saving a photo list as a photo database file and opening one again.
+//
+// Saving turns every photo into a 160 × 160 picture and a 78 × 78 thumbnail in the Palm OS
+// system palette (quantized by the toolkit, written as an 8-bit BMP file and read back as palette
+// indices) and writes them as Tbmp records of a new resource database: type "imdb", creator
+// "Vkrm", name "kesvarinoplet", version 1.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "photodb/photo_list.h"
+
+inline constexpr char kPhotoDbName[] = "kesvarinoplet";
+inline constexpr std::uint16_t kPhotoDbVersion = 1;
+// The largest photo number a database can hold: the thumbnail of photo n has id n and its picture
+// id n + 2000, so a number above 4000 would give a thumbnail the id of another photo's picture.
+inline constexpr std::int32_t kMaxPhotoId = 4000;
+inline constexpr std::int32_t kMinPhotoId = 1;
+
+// A save that could not be completed. message is the whole report ("I cannot write /x/y.pdb");
+// status is the exit status a command-line front end ends with (the system error number at the
+// time of the failure, 100 when there was none, or 199 for a record that could not be built).
+class SaveError : public std::runtime_error {
+ public:
+  SaveError(int status, const std::string& message)
+      : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+// Writes every photo of list to a new database file at path, replacing any file there only when
+// the new one is complete: the data goes to a temporary file beside it that is renamed over path
+// at the end. Every picture must be 160 × 160 and every photo number within kMinPhotoId ..
+// kMaxPhotoId. An empty list writes nothing. The list is not changed.
+// Throws SaveError when the file cannot be made (path then holds what it held before and no
+// temporary file is left behind) and PLTextException when the toolkit fails on a picture.
+void savePhotoDatabase(const PhotoList& list, const std::string& path);
+
+// Reads the database in stream (opened for binary reading) and closes it. Every resource whose id
+// is 4000 or more and that holds at least a 160 × 160 record becomes a photo: photoId = id - 2000,
+// an 8-bit 160 × 160 picture with the Palm palette. The list runs in the reverse of the file's
+// resource order. An empty list when the file cannot be read as a database or holds no photo.
+// Throws PLTextException only when memory for a picture runs out.
+PhotoList openPhotoDatabase(std::FILE* stream);

@@ -1,0 +1,39 @@
+#include "photodb/photo_list.h"
+
+std::size_t PhotoList::size() const {
+  std::size_t count = 0;
+  for (const PhotoEntry* entry = first_.get(); entry != nullptr; entry = entry->next.get()) {
+    ++count;
+  }
+  return count;
+}
+
+PhotoEntry& PhotoList::append(std::unique_ptr<PhotoEntry> entry) {
+  std::unique_ptr<PhotoEntry>* slot = &first_;
+  while (*slot != nullptr) {
+    slot = &(*slot)->next;
+  }
+  *slot = std::move(entry);
+  return **slot;
+}
+
+PhotoEntry& PhotoList::prepend(std::unique_ptr<PhotoEntry> entry) {
+  entry->next = std::move(first_);
+  first_ = std::move(entry);
+  return *first_;
+}
+
+PhotoEntry* PhotoList::at(std::size_t position) const {
+  PhotoEntry* entry = first_.get();
+  for (std::size_t i = 0; entry != nullptr && i < position; ++i) {
+    entry = entry->next.get();
+  }
+  return entry;
+}
+
+void PhotoList::clear() {
+  std::unique_ptr<PhotoEntry> entry = std::move(first_);
+  while (entry != nullptr) {
+    entry = std::move(entry->next);
+  }
+}

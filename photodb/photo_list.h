@@ -1,0 +1,78 @@
+// The photos being edited: a singly linked list of PhotoEntry records, each owning its picture.
+// The window holds one; opening a database makes a new one; saving reads one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+
+#include "imaging/toolkit.h"
+
+struct PhotoEntry {
+  std::unique_ptr<ToolkitBitmap> image;  // the photo's picture
+  std::unique_ptr<PhotoEntry> next;      // the following entry, or none at the end
+  std::int32_t photoId = 0;              // the photo's number; its record ids derive from it
+};
+
+// Owns the chain from its first entry. Destruction walks the chain iteratively, so a list of
+// thousands of photos never recurses deeply.
+class PhotoList {
+ public:
+  PhotoList() = default;
+  explicit PhotoList(std::unique_ptr<PhotoEntry> first) : first_(std::move(first)) {}
+  PhotoList(PhotoList&&) noexcept = default;
+  PhotoList& operator=(PhotoList&& other) noexcept {
+    clear();
+    first_ = std::move(other.first_);
+    return *this;
+  }
+  ~PhotoList() { clear(); }
+
+  PhotoEntry* first() const { return first_.get(); }
+  bool empty() const { return first_ == nullptr; }
+  std::size_t size() const;
+
+  // Appends entry at the end and returns it.
+  PhotoEntry& append(std::unique_ptr<PhotoEntry> entry);
+  // Puts entry in front of the first and returns it.
+  PhotoEntry& prepend(std::unique_ptr<PhotoEntry> entry);
+  // The entry at position (0 = first), or null when the list has position or fewer entries.
+  PhotoEntry* at(std::size_t position) const;
+  // Destroys every entry and its picture.
+  void clear();
+
+  template <typename Entry>
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Entry*;
+    using reference = Entry&;
+    Iterator() = default;
+    explicit Iterator(Entry* entry) : entry_(entry) {}
+    Entry& operator*() const { return *entry_; }
+    Entry* operator->() const { return entry_; }
+    Iterator& operator++() {
+      entry_ = entry_->next.get();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    Entry* entry_ = nullptr;
+  };
+  Iterator<PhotoEntry> begin() { return Iterator<PhotoEntry>(first_.get()); }
+  Iterator<PhotoEntry> end() { return {}; }
+  Iterator<const PhotoEntry> begin() const { return Iterator<const PhotoEntry>(first_.get()); }
+  Iterator<const PhotoEntry> end() const { return {}; }
+
+ private:
+  std::unique_ptr<PhotoEntry> first_;
+};

@@ -1,0 +1,357 @@
+// quendrel-cli as a user runs it: a process, its output, its exit status and the files it leaves.
+// Independent tools check what it writes: Perl's Palm::PDB lists the resources, netpbm's
+// palmtopnm decodes a record.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imaging/toolkit.h"
+#include "photodb/palm_palette.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+class CliTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("quendrel-cli-") + info->name() + "-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "tmp");
+  }
+  void TearDown() override {
+    chmodAll(dir_);
+    fs::remove_all(dir_);
+  }
+
+  static void chmodAll(const fs::path& root) {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root, ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+
+  // Runs a shell command line with the tool's temporary folder pointed into the test's own.
+  ProcessResult shell(const std::string& commandLine) {
+    const std::string command = "cd " + quote(dir_.string()) +
+                                " && export TMPDIR=" + quote((dir_ / "tmp").string()) + " && ( " +
+                                commandLine + " ) >" + quote((dir_ / "out.txt").string()) + " 2>" +
+                                quote((dir_ / "err.txt").string());
+    const int raw = std::system(command.c_str());
+    ProcessResult run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+    run.out = readFile(dir_ / "out.txt");
+    run.err = readFile(dir_ / "err.txt");
+    fs::remove(dir_ / "out.txt");
+    fs::remove(dir_ / "err.txt");
+    return run;
+  }
+
+  ProcessResult cli(const std::vector<std::string>& args) {
+    std::string line = quote(QUENDREL_CLI_PATH);
+    for (const std::string& arg : args) {
+      line += " " + quote(arg);
+    }
+    return shell(line);
+  }
+
+  // An image made by ImageMagick from one of its built-in patterns.
+  std::string makeImage(const std::string& name, const std::string& size,
+                        const std::string& pattern) {
+    const ProcessResult run =
+        shell("/usr/bin/convert -size " + size + " " + quote(pattern) + " " + quote(name));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return (dir_ / name).string();
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Every file left in the temporary folder and the output folder besides the expected ones.
+  std::set<std::string> strayFiles(const std::set<std::string>& expected) {
+    std::set<std::string> stray;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      const std::string name = fs::relative(entry.path(), dir_).string();
+      if (entry.is_regular_file() && expected.count(name) == 0) {
+        stray.insert(name);
+      }
+    }
+    return stray;
+  }
+
+  fs::path dir_;
+};
+
+constexpr std::uintmax_t databaseSize(std::uintmax_t photos) {
+  return 80 + 31736 * photos;
+}
+
+TEST_F(CliTest, MakeWritesADatabaseThatPalmPdbReads) {
+  const std::string jpeg = makeImage("a.jpg", "400x300", "gradient:red-blue");
+  const std::string png = makeImage("b.png", "200x260", "plasma:fractal");
+  const std::string gif = makeImage("c.gif", "40x30", "pattern:checkerboard");
+  const ProcessResult run =
+      cli({"make", "out.pdb", jpeg, png, gif, "--zoom", "20", "--pan", "10,90"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fs::file_size(path("out.pdb")), databaseSize(3));
+  EXPECT_EQ(strayFiles({"a.jpg", "b.png", "c.gif", "out.pdb"}), std::set<std::string>{});
+
+  // Palm::PDB, registered for resource databases, lists name, type, creator and resources.
+  const ProcessResult perl = shell(
+      "perl -MPalm::PDB -MPalm::Raw -e '"
+      "Palm::PDB::RegisterPRCHandlers(q(Palm::Raw), q());"
+      "my $p = Palm::PDB->new; $p->Load($ARGV[0]);"
+      "print qq($p->{name} $p->{type} $p->{creator} $p->{version}\\n);"
+      "print join(qq(\\n), sort map { qq($_->{type} $_->{id} ) . length($_->{data}) } "
+      "@{$p->{resources}}), qq(\\n);' out.pdb");
+  ASSERT_EQ(perl.status, 0) << perl.err;
+  EXPECT_EQ(perl.out,
+            "kesvarinoplet imdb Vkrm 1\n"
+            "Tbmp 2001 6100\nTbmp 2002 6100\nTbmp 2003 6100\n"
+            "Tbmp 4001 25616\nTbmp 4002 25616\nTbmp 4003 25616\n");
+}
+
+TEST_F(CliTest, ExtractedPicturesMatchWhatPalmtopnmDecodes) {
+  const std::string png = makeImage("b.png", "300x200", "plasma:fractal");
+  ASSERT_EQ(cli({"make", "out.pdb", png}).status, 0);
+  const ProcessResult extract = cli({"extract", "out.pdb", "pictures"});
+  ASSERT_EQ(extract.status, 0) << extract.err;
+  ASSERT_TRUE(fs::exists(path("pictures/2001.png")));
+  ASSERT_TRUE(fs::exists(path("pictures/2001-thumb.png")));
+
+  // The 160 × 160 record is the last resource of a one-photo database or the first after the
+  // thumbnail: take it by its offset from the table and hand it to palmtopnm.
+  const std::string db = readFile(path("out.pdb"));
+  const auto be32 = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(db[at])) << 24) |
+           (std::uint32_t(std::uint8_t(db[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(db[at + 2])) << 8) | std::uint32_t(std::uint8_t(db[at + 3]));
+  };
+  std::size_t pictureOffset = 0;
+  for (std::size_t entry = 0; entry < 2; ++entry) {
+    const std::size_t at = 78 + 10 * entry;
+    const unsigned id = (std::uint8_t(db[at + 4]) << 8) | std::uint8_t(db[at + 5]);
+    if (id == 4001) {
+      pictureOffset = be32(at + 6);
+    }
+  }
+  ASSERT_NE(pictureOffset, 0u);
+  std::ofstream(path("record.palm"), std::ios::binary) << db.substr(pictureOffset, 25616);
+  const ProcessResult palm = shell("palmtopnm record.palm | pnmtopng > record.png");
+  ASSERT_EQ(palm.status, 0) << palm.err;
+
+  ToolkitBitmap ours;
+  ToolkitBitmap theirs;
+  decodeImageFile(path("pictures/2001.png"), ours);
+  decodeImageFile(path("record.png"), theirs);
+  ToolkitBitmap ours32;
+  ToolkitBitmap theirs32;
+  copyBitmap(ours32, ours, 32);
+  copyBitmap(theirs32, theirs, 32);
+  ASSERT_EQ(bitmapSize(ours32), (BitmapSize{160, 160}));
+  ASSERT_EQ(bitmapSize(theirs32), (BitmapSize{160, 160}));
+  std::set<std::uint32_t> paletteColours;
+  for (const PaletteEntry& e : palmPalette()) {
+    paletteColours.insert((e.red << 16) | (e.green << 8) | e.blue);
+  }
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const std::uint8_t* a = ours32.row(y) + 4 * x;
+      const std::uint8_t* b = theirs32.row(y) + 4 * x;
+      ASSERT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << x << "," << y;
+      ASSERT_EQ(paletteColours.count((a[2] << 16) | (a[1] << 8) | a[0]), 1u) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(CliTest, AddNumbersNewPhotosAboveTheLargest) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  const std::string b = makeImage("b.png", "180x240", "gradient:yellow-green");
+  ASSERT_EQ(cli({"make", "db.pdb", a, b}).status, 0);
+  const std::string before = readFile(path("db.pdb"));
+
+  const ProcessResult add = cli({"add", "db.pdb", a, "-o", "more.pdb"});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(readFile(path("db.pdb")), before) << "-o leaves the source alone";
+  const ProcessResult list = cli({"list", "more.pdb", "--json"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  for (const char* photo : {"\"photo\": 2001", "\"photo\": 2002", "\"photo\": 2003"}) {
+    EXPECT_NE(list.out.find(photo), std::string::npos) << photo << "\n" << list.out;
+  }
+
+  ASSERT_EQ(cli({"add", "db.pdb", b}).status, 0);
+  EXPECT_EQ(fs::file_size(path("db.pdb")), databaseSize(3)) << "written back in place";
+  EXPECT_EQ(strayFiles({"a.png", "b.png", "db.pdb", "more.pdb"}), std::set<std::string>{});
+}
+
+TEST_F(CliTest, ListShowsTheHeaderAndEveryPhoto) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "db.pdb", a, a}).status, 0);
+  const ProcessResult text = cli({"list", "db.pdb"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("name: kesvarinoplet\ntype: imdb\ncreator: Vkrm\nversion: 1\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("backed up: never"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("photo 2002: picture id 4002 (25616 bytes), thumbnail id 2002 (6100 "
+                          "bytes)"),
+            std::string::npos)
+      << text.out;
+  // The creation date is now, give or take the time the test took.
+  const ProcessResult json = cli({"list", "db.pdb", "--json"});
+  ASSERT_EQ(json.status, 0);
+  const auto created = json.out.find("\"created\": \"");
+  ASSERT_NE(created, std::string::npos);
+  const std::string year = json.out.substr(created + 12, 4);
+  const std::time_t now = std::time(nullptr);
+  EXPECT_EQ(std::stoi(year), std::gmtime(&now)->tm_year + 1900) << json.out;
+}
+
+TEST_F(CliTest, CropWritesTheSquareAndDitherUsesOnlyPaletteColours) {
+  const std::string jpeg = makeImage("a.jpg", "640x480", "plasma:fractal");
+  ASSERT_EQ(cli({"crop", jpeg, "plain.png", "--zoom", "100", "--pan", "100,0"}).status, 0);
+  ASSERT_EQ(cli({"crop", jpeg, "dithered.png", "--dither"}).status, 0);
+  ToolkitBitmap plain;
+  decodeImageFile(path("plain.png"), plain);
+  EXPECT_EQ(bitmapSize(plain), (BitmapSize{160, 160}));
+  EXPECT_EQ(plain.bitsPerPixel(), 32);
+
+  ToolkitBitmap dithered;
+  decodeImageFile(path("dithered.png"), dithered);
+  ToolkitBitmap rgba;
+  copyBitmap(rgba, dithered, 32);
+  std::set<std::uint32_t> palette;
+  for (const PaletteEntry& e : palmPalette()) {
+    palette.insert((e.red << 16) | (e.green << 8) | e.blue);
+  }
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const std::uint8_t* p = rgba.row(y) + 4 * x;
+      ASSERT_EQ(palette.count((p[2] << 16) | (p[1] << 8) | p[0]), 1u) << x << "," << y;
+    }
+  }
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* message;  // part of the one line on stderr
+};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliFailure : public CliTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CliFailure, GivesOneLineAndAStatus) {
+  std::ofstream(path("not-an-image.jpg")) << "hello, this is text";
+  std::ofstream(path("empty.pdb"));
+  const ProcessResult run = cli(GetParam().args);
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(fs::exists(path("out.pdb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliFailure,
+    testing::Values(
+        FailureCase{"MissingImage", {"make", "out.pdb", "missing.png"}, 1, "missing.png"},
+        FailureCase{"NotAnImage",
+                    {"make", "out.pdb", "not-an-image.jpg"},
+                    1,
+                    "not-an-image.jpg: File doesn't seem to be a valid image"},
+        FailureCase{"ZoomOutOfRange", {"make", "out.pdb", "x.png", "--zoom", "101"}, 2, "zoom"},
+        FailureCase{"PanWithoutComma", {"crop", "x.png", "out.png", "--pan", "5"}, 2, "--pan"},
+        FailureCase{"UnknownOption", {"list", "db.pdb", "--fast"}, 2, "--fast"},
+        FailureCase{"UnknownCommand", {"frobnicate"}, 2, "frobnicate"},
+        FailureCase{"ListOfAnEmptyFile", {"list", "empty.pdb"}, 1, "empty.pdb"},
+        FailureCase{"AddToANonDatabase",
+                    {"add", "not-an-image.jpg", "x.png", "-o", "out.pdb"},
+                    1,
+                    "not-an-image.jpg: not a photo database"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(CliTest, HelpAndVersion) {
+  const ProcessResult help = cli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("make OUT.pdb IMAGE..."), std::string::npos);
+  const ProcessResult makeHelp = cli({"make", "--help"});
+  EXPECT_EQ(makeHelp.status, 0);
+  EXPECT_NE(makeHelp.out.find("Usage: quendrel-cli make"), std::string::npos);
+  const ProcessResult version = cli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quendrel-cli 1.0.0.1\n");
+  EXPECT_EQ(cli({}).status, 2);
+}
+
+// The destination keeps what it held when a save fails, and nothing is left behind.
+TEST_F(CliTest, FailedSaveLeavesTheDestinationAlone) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "db.pdb", a}).status, 0);
+  const std::string before = readFile(path("db.pdb"));
+
+  // A file-size limit that lets the 27 KB intermediate picture through but stops the 95 KB
+  // database midway.
+  const ProcessResult limited = shell("ulimit -f 100 && " + quote(QUENDREL_CLI_PATH) +
+                                      " add db.pdb " + quote(a) + " " + quote(a));
+  EXPECT_EQ(limited.status, EFBIG) << limited.err;
+  EXPECT_NE(limited.err.find("I cannot write " + std::string("db.pdb") + "!"), std::string::npos)
+      << limited.err;
+  EXPECT_EQ(limited.err.substr(0, 3), "\a\n\n");
+  EXPECT_EQ(readFile(path("db.pdb")), before);
+  EXPECT_EQ(strayFiles({"a.png", "db.pdb"}), std::set<std::string>{});
+}
+
+TEST_F(CliTest, SaveIntoAFolderThatCannotBeWrittenFails) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  // As root, permissions do not stop a write; a folder of /proc does.
+  fs::create_directories(path("locked"));
+  std::ofstream(path("locked/db.pdb")) << "old contents";
+  fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string target = geteuid() == 0 ? "/proc/quendrel-test.pdb" : path("locked/db.pdb");
+  const ProcessResult run = cli({"make", target, a});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("I cannot open " + target + " for writing!"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(readFile(path("locked/db.pdb")), "old contents");
+  EXPECT_FALSE(fs::exists("/proc/quendrel-test.pdb"));
+  EXPECT_EQ(strayFiles({"a.png", "locked/db.pdb"}), std::set<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// Saving a photo list as a database and opening it again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "photodb/palm_palette.h"
+#include "photodb/photo_database.h"
+#include "photodb/photo_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+unsigned be16(const Bytes& b, std::size_t at) {
+  return (unsigned(std::uint8_t(b[at])) << 8) | std::uint8_t(b[at + 1]);
+}
+std::uint32_t be32(const Bytes& b, std::size_t at) {
+  return (std::uint32_t(be16(b, at)) << 16) | be16(b, at + 2);
+}
+
+// The resources of a database file as id → bytes, read straight from the table.
+std::map<unsigned, Bytes> resourcesById(const Bytes& file) {
+  const unsigned count = be16(file, 76);
+  std::map<unsigned, Bytes> resources;
+  for (unsigned i = 0; i < count; ++i) {
+    const std::size_t at = 78 + 10 * i;
+    const std::uint32_t begin = be32(file, at + 6);
+    const std::uint32_t end = i + 1 < count ? be32(file, at + 16) : file.size();
+    resources[be16(file, at + 4)] = file.substr(begin, end - begin);
+  }
+  return resources;
+}
+
+using Paint = std::function<void(int x, int y, std::uint8_t* bgra)>;
+
+std::unique_ptr<PhotoEntry> makePhoto(std::int32_t photoId, const Paint& paint, int side = 160) {
+  auto photo = std::make_unique<PhotoEntry>();
+  photo->image = std::make_unique<ToolkitBitmap>();
+  createBitmap(*photo->image, side, side, 32, false, {});
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      std::uint8_t* p = photo->image->row(y) + 4 * x;
+      paint(x, y, p);
+      p[3] = 255;
+    }
+  }
+  photo->photoId = photoId;
+  return photo;
+}
+
+Paint gradient(int seed) {
+  return [seed](int x, int y, std::uint8_t* p) {
+    p[0] = static_cast<std::uint8_t>(x * 3 + seed);
+    p[1] = static_cast<std::uint8_t>(y * 2 + seed * 7);
+    p[2] = static_cast<std::uint8_t>((x + y) * seed);
+  };
+}
+
+Paint solid(std::uint8_t value) {
+  return [value](int, int, std::uint8_t* p) { p[0] = p[1] = p[2] = value; };
+}
+
+class PhotoDatabaseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("quendrel-db-") + info->name() + "-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "tmp");
+    // The intermediate BMP goes to the system's temporary folder: point it at ours to see it.
+    const char* old = std::getenv("TMPDIR");
+    oldTmpdir_ = old != nullptr ? old : "";
+    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldTmpdir_.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+    }
+    fs::remove_all(dir_);
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::set<std::string> filesLeft() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      if (entry.is_regular_file()) {
+        names.insert(fs::relative(entry.path(), dir_).string());
+      }
+    }
+    return names;
+  }
+
+  PhotoList open(const std::string& name) {
+    return openPhotoDatabase(std::fopen(path(name).c_str(), "rb"));
+  }
+
+  fs::path dir_;
+  std::string oldTmpdir_;
+};
+
+class SavedSize : public PhotoDatabaseTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SavedSize, HeaderTableAndSizeFollowThePhotoCount) {
+  const int k = GetParam();
+  PhotoList list;
+  for (int i = 0; i < k; ++i) {
+    list.append(makePhoto(2001 + i, gradient(i + 1)));
+  }
+  const auto before = static_cast<std::uint32_t>(std::time(nullptr)) + kPalmEpochOffset;
+  savePhotoDatabase(list, path("out.pdb"));
+  const auto after = static_cast<std::uint32_t>(std::time(nullptr)) + kPalmEpochOffset;
+  const Bytes file = readFile(path("out.pdb"));
+
+  ASSERT_EQ(file.size(), 80u + 31736u * k);
+  EXPECT_EQ(file.substr(0, 32), Bytes("kesvarinoplet") + Bytes(19, '\0'));  // name, NUL-padded
+  EXPECT_EQ(be16(file, 32), 1u);                                            // attributes
+  EXPECT_EQ(be16(file, 34), 1u);                                            // version
+  EXPECT_GE(be32(file, 36), before);                                        // creation date
+  EXPECT_LE(be32(file, 36), after);
+  EXPECT_EQ(be32(file, 40), be32(file, 36));        // modification date
+  EXPECT_EQ(be32(file, 44), 0u);                    // last backup: never
+  EXPECT_EQ(file.substr(48, 12), Bytes(12, '\0'));  // modification number, app and sort info
+  EXPECT_EQ(file.substr(60, 8), "imdbVkrm");        // type, creator
+  EXPECT_EQ(file.substr(68, 8), Bytes(8, '\0'));    // unique id seed, next record list
+  EXPECT_EQ(be16(file, 76), 2u * k);                // numRecords
+
+  // The first resource is the thumbnail of the last photo.
+  EXPECT_EQ(file.substr(78, 4), "Tbmp");
+  EXPECT_EQ(be16(file, 82), 2000u + k);
+  EXPECT_EQ(be32(file, 84), 80u + 20u * k);
+  EXPECT_EQ(file.substr(78 + 20 * k, 2), Bytes(2, '\0'));  // the gap
+
+  const auto resources = resourcesById(file);
+  for (int i = 0; i < k; ++i) {
+    const Bytes& picture = resources.at(4001 + i);
+    const Bytes& thumbnail = resources.at(2001 + i);
+    EXPECT_EQ(picture.size(), 25616u);
+    EXPECT_EQ(thumbnail.size(), 6100u);
+    EXPECT_EQ(picture.substr(0, 16),
+              Bytes("\x00\xA0\x00\xA0\x00\xA0\x00\x00\x08\x02", 10) + Bytes(6, '\0'));
+    EXPECT_EQ(thumbnail.substr(0, 16),
+              Bytes("\x00\x4E\x00\x4E\x00\x4E\x00\x00\x08\x02", 10) + Bytes(6, '\0'));
+  }
+  EXPECT_EQ(filesLeft(), std::set<std::string>{"out.pdb"}) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, SavedSize, testing::Values(1, 3));
+
+// The pixels of an opened picture are exactly what quantizing the saved picture gave.
+TEST_F(PhotoDatabaseTest, SaveThenOpenGivesBackEveryPhoto) {
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(1)));
+  list.append(makePhoto(2005, gradient(2)));
+  list.append(makePhoto(2003, gradient(3)));
+  savePhotoDatabase(list, path("out.pdb"));
+
+  PhotoList opened = open("out.pdb");
+  std::map<std::int32_t, const ToolkitBitmap*> byId;
+  for (const PhotoEntry& photo : opened) {
+    byId[photo.photoId] = photo.image.get();
+  }
+  ASSERT_EQ(byId.size(), 3u);
+  for (const PhotoEntry& original : list) {
+    const ToolkitBitmap* picture = byId.at(original.photoId);
+    ASSERT_EQ(picture->bitsPerPixel(), 8);
+    ASSERT_EQ(bitmapSize(*picture), (BitmapSize{160, 160}));
+    EXPECT_TRUE(
+        std::equal(picture->palette().begin(), picture->palette().end(), palmPalette().begin()));
+    ToolkitBitmap expected;
+    quantizeToPalette(*original.image, expected, palmPalette());
+    for (int y = 0; y < 160; ++y) {
+      ASSERT_EQ(Bytes(reinterpret_cast<const char*>(picture->row(y)), 160),
+                Bytes(reinterpret_cast<const char*>(expected.row(y)), 160))
+          << "photo " << original.photoId << " row " << y;
+    }
+  }
+  // The list runs in the reverse of the file's resource order.
+  const Bytes file = readFile(path("out.pdb"));
+  std::vector<std::int32_t> fileOrder;
+  for (unsigned i = 0; i < be16(file, 76); ++i) {
+    const unsigned id = be16(file, 78 + 10 * i + 4);
+    if (id > 4000) {
+      fileOrder.insert(fileOrder.begin(), static_cast<std::int32_t>(id - 2000));
+    }
+  }
+  std::vector<std::int32_t> listOrder;
+  for (const PhotoEntry& photo : opened) {
+    listOrder.push_back(photo.photoId);
+  }
+  EXPECT_EQ(listOrder, fileOrder);
+}
+
+// write → read → write: the pictures come out byte for byte, the thumbnails are rebuilt.
+TEST_F(PhotoDatabaseTest, ReopenedPhotosSaveToTheSamePictures) {
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(5)));
+  list.append(makePhoto(2002, gradient(9)));
+  savePhotoDatabase(list, path("first.pdb"));
+  PhotoList opened = open("first.pdb");
+  savePhotoDatabase(opened, path("second.pdb"));
+  const auto first = resourcesById(readFile(path("first.pdb")));
+  const auto second = resourcesById(readFile(path("second.pdb")));
+  ASSERT_EQ(first.size(), 4u);
+  ASSERT_EQ(second.size(), 4u);
+  EXPECT_EQ(first.at(4001), second.at(4001));
+  EXPECT_EQ(first.at(4002), second.at(4002));
+  EXPECT_EQ(second.at(2001).size(), 6100u);
+}
+
+TEST_F(PhotoDatabaseTest, WhiteIsStoredAsZeroAndBlackAs230) {
+  PhotoList list;
+  list.append(
+      makePhoto(2001, [](int x, int, std::uint8_t* p) { p[0] = p[1] = p[2] = x < 80 ? 255 : 0; }));
+  savePhotoDatabase(list, path("out.pdb"));
+  const Bytes picture = resourcesById(readFile(path("out.pdb"))).at(4001);
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      ASSERT_EQ(std::uint8_t(picture[16 + 160 * y + x]), x < 80 ? 0 : 230) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(PhotoDatabaseTest, OfTwoPhotosWithOneNumberTheFrontOneWins) {
+  PhotoList list;
+  list.append(makePhoto(2001, solid(255)));
+  list.append(makePhoto(2001, solid(0)));
+  savePhotoDatabase(list, path("out.pdb"));
+  const Bytes file = readFile(path("out.pdb"));
+  EXPECT_EQ(file.size(), 80u + 31736u);
+  EXPECT_EQ(std::uint8_t(resourcesById(file).at(4001)[16]), 0) << "white, the front photo";
+}
+
+TEST_F(PhotoDatabaseTest, AnEmptyListWritesNothing) {
+  savePhotoDatabase(PhotoList{}, path("out.pdb"));
+  EXPECT_EQ(filesLeft(), std::set<std::string>{});
+}
+
+// Lists that would not make a sound database are refused before anything is written.
+struct RefusedCase {
+  const char* name;
+  std::vector<std::int32_t> ids;
+  int side;
+  const char* message;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RefusedSave : public PhotoDatabaseTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedSave, WritesNothing) {
+  std::ofstream(path("out.pdb")) << "old";
+  PhotoList list;
+  for (std::int32_t id : GetParam().ids) {
+    list.append(makePhoto(id, gradient(id), GetParam().side));
+  }
+  try {
+    savePhotoDatabase(list, path("out.pdb"));
+    FAIL() << "saved";
+  } catch (const SaveError& error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
+        << error.what();
+    EXPECT_NE(error.status(), 0);
+  }
+  EXPECT_EQ(readFile(path("out.pdb")), "old");
+  EXPECT_EQ(filesLeft(), std::set<std::string>{"out.pdb"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedSave,
+    testing::Values(
+        // the thumbnail id 4001 would be photo 2001's picture id
+        RefusedCase{"NumberAbove4000", {2001, 4001}, 160, "Photo number 4001 is outside"},
+        RefusedCase{"NumberTooLargeForAnId", {63536}, 160, "Photo number 63536 is outside"},
+        RefusedCase{"NumberZero", {0}, 160, "Photo number 0 is outside"},
+        RefusedCase{"PictureNotFinished", {2001}, 100, "Photo 2001 is not a finished 160 x 160"},
+        // photo 4000's thumbnail takes photo 2000's picture id
+        RefusedCase{"ThumbnailOnAPictureId", {2000, 4000}, 160, "would share the record id 4000"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST_F(PhotoDatabaseTest, AFailedWriteLeavesTheDestinationAndNoTemporaryFile) {
+  // A folder where the file should be: the finished database cannot take its place.
+  fs::create_directories(dir_ / "out.pdb" / "inside");
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(1)));
+  try {
+    savePhotoDatabase(list, path("out.pdb"));
+    FAIL() << "saved";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(std::string(error.what()), "I cannot write " + path("out.pdb"));
+    EXPECT_NE(error.status(), 0);
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "out.pdb" / "inside"));
+  EXPECT_EQ(filesLeft(), std::set<std::string>{});
+}
+
+TEST_F(PhotoDatabaseTest, AMissingFolderIsReportedWithTheDestination) {
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(1)));
+  try {
+    savePhotoDatabase(list, path("missing/out.pdb"));
+    FAIL() << "saved";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "I cannot open " + path("missing/out.pdb") + " for writing");
+    EXPECT_EQ(error.status(), ENOENT);
+  }
+  EXPECT_EQ(filesLeft(), std::set<std::string>{});
+}
+
+// --- Opening ------------------------------------------------------------------------------------
+
+// A database file with the given resources (type, id, bytes), laid out by hand.
+Bytes databaseFile(const std::vector<std::tuple<std::string, unsigned, Bytes>>& resources) {
+  Bytes file(78, '\0');
+  file.replace(0, 5, "test\0", 5);
+  file[33] = 1;  // attributes: resource database
+  file.replace(60, 8, "imdbVkrm");
+  file[76] = static_cast<char>(resources.size() >> 8);
+  file[77] = static_cast<char>(resources.size());
+  std::uint32_t offset = 80 + 10 * static_cast<std::uint32_t>(resources.size());
+  Bytes data;
+  for (const auto& [type, id, bytes] : resources) {
+    file += type;
+    file += static_cast<char>(id >> 8);
+    file += static_cast<char>(id);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      file += static_cast<char>(offset >> shift);
+    }
+    offset += static_cast<std::uint32_t>(bytes.size());
+    data += bytes;
+  }
+  return file + Bytes(2, '\0') + data;
+}
+
+Bytes record(unsigned side, char fill) {
+  return Bytes(16, '\0') + Bytes(side * side, fill);
+}
+
+TEST_F(PhotoDatabaseTest, OpenTakesEveryLargeEnoughResourceFromId4000On) {
+  // Any type: the record's header is not examined. Id 4000 is photo 2000.
+  std::ofstream(path("in.pdb"), std::ios::binary)
+      << databaseFile({{"Tbmp", 2001, record(78, 1)},
+                       {"Tbmp", 4001, record(160, 7)},
+                       {"XXXX", 4000, record(160, 9) + "trailing"},
+                       {"Tbmp", 4002, record(78, 3)}});
+  PhotoList opened = open("in.pdb");
+  ASSERT_EQ(opened.size(), 2u);
+  // reverse file order
+  EXPECT_EQ(opened.at(0)->photoId, 2000);
+  EXPECT_EQ(opened.at(0)->image->row(159)[159], 9);
+  EXPECT_EQ(opened.at(1)->photoId, 2001);
+  EXPECT_EQ(opened.at(1)->image->row(0)[0], 7);
+}
+
+struct BadFileCase {
+  const char* name;
+  Bytes content;
+};
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OpenBadFile : public PhotoDatabaseTest, public testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(OpenBadFile, GivesAnEmptyList) {
+  std::ofstream(path("in.pdb"), std::ios::binary) << GetParam().content;
+  EXPECT_TRUE(open("in.pdb").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenBadFile,
+    testing::Values(
+        BadFileCase{"Empty", ""}, BadFileCase{"ShorterThanAHeader", Bytes(50, 'x')},
+        BadFileCase{"NoResources", databaseFile({})},
+        BadFileCase{"OnlyThumbnails",
+                    databaseFile({{"Tbmp", 2001, record(78, 1)}, {"Tbmp", 3999, record(160, 1)}})},
+        BadFileCase{"PictureIdButTooShort", databaseFile({{"Tbmp", 4000, record(78, 1)}})},
+        BadFileCase{"ResourceOf65535Bytes", databaseFile({{"Tbmp", 4001, Bytes(65535, 'p')}})},
+        BadFileCase{"Text", Bytes("This is not a database at all, just some text "
+                                  "that is long enough to fill a header and more.")}),
+    [](const testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
+
+TEST_F(PhotoDatabaseTest, OpenOfANullStreamIsEmpty) {
+  EXPECT_TRUE(openPhotoDatabase(nullptr).empty());
+}
+
+}  // namespace

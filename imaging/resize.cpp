@@ -119,24 +119,47 @@ U16x8 widenOnePixel(const std::uint8_t* bytes) {
   return __builtin_convertvector(narrow, U16x8);
 }
 
+// Sums the taps of one output pixel: the four low lanes hold the even taps' share of blue, green,
+// red and alpha, the four high lanes the odd taps'.
+inline U16x8 weightedTaps(const std::uint8_t* p, const U16x8* weights, int pairs, bool lone) {
+  U16x8 sum{};
+  for (int v = 0; v < pairs; ++v) {
+    sum += widen(p + 8 * v) * weights[v];
+  }
+  if (lone) {
+    sum += widenOnePixel(p + 8 * pairs) * weights[pairs];
+  }
+  return sum;
+}
+
+// Adds the halves of two such sums, rounds, and gives the two finished pixels as eight bytes.
+inline U8x8 finishTwo(U16x8 first, U16x8 second) {
+  const U16x8 low = __builtin_shufflevector(first, second, 0, 1, 2, 3, 8, 9, 10, 11);
+  const U16x8 high = __builtin_shufflevector(first, second, 4, 5, 6, 7, 12, 13, 14, 15);
+  return __builtin_convertvector((low + high + kOne / 2) >> 8, U8x8);
+}
+
 void resizeRow(const std::uint8_t* in, std::uint8_t* out, const RowWeights& plan) {
   const int pairs = plan.taps / 2;
   const bool lone = (plan.taps & 1) != 0;
+  const int step = plan.vectorsPerPixel;
   const U16x8* weights = plan.vectors.data();
+  const int* start = plan.start.data();
   const std::size_t count = plan.start.size();
-  for (std::size_t x = 0; x < count; ++x, out += 4, weights += plan.vectorsPerPixel) {
-    const std::uint8_t* p = in + static_cast<std::size_t>(plan.start[x]) * 4;
-    U16x8 sum{};
-    for (int v = 0; v < pairs; ++v) {
-      sum += widen(p + 8 * v) * weights[v];
-    }
-    if (lone) {
-      sum += widenOnePixel(p + 8 * pairs) * weights[pairs];
-    }
-    for (int c = 0; c < 4; ++c) {
-      const unsigned total = static_cast<unsigned>(sum[c]) + sum[c + 4] + kOne / 2;
-      out[c] = static_cast<std::uint8_t>(total >> 8);
-    }
+  std::size_t x = 0;
+  for (; x + 2 <= count; x += 2, out += 8, weights += 2 * step) {
+    const U16x8 first =
+        weightedTaps(in + static_cast<std::size_t>(start[x]) * 4, weights, pairs, lone);
+    const U16x8 second =
+        weightedTaps(in + static_cast<std::size_t>(start[x + 1]) * 4, weights + step, pairs, lone);
+    const U8x8 bytes = finishTwo(first, second);
+    std::memcpy(out, &bytes, 8);
+  }
+  if (x < count) {
+    const U16x8 last =
+        weightedTaps(in + static_cast<std::size_t>(start[x]) * 4, weights, pairs, lone);
+    const U8x8 bytes = finishTwo(last, U16x8{});
+    std::memcpy(out, &bytes, 4);
   }
 }
 

@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"bilevel_plain.pbm", 1, false, 0, Pattern::kBilevel},
         FormatCase{"quad.webp", 24, false, 40}, FormatCase{"quad_lossless.webp", 24, false, 0},
         FormatCase{"rgba.webp", 32, true, 0, Pattern::kQuadClearCorner},
-        FormatCase{"quad.heic", 24, false, 40}, FormatCase{"quad.avif", 24, false, 40}),
+        FormatCase{"anim.webp", 24, false, 0}, FormatCase{"quad.heic", 24, false, 40},
+        FormatCase{"quad.avif", 24, false, 40}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name) {

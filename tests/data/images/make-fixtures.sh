@@ -71,5 +71,6 @@ quad -strip -define webp:lossless=true quad_lossless.webp
 quad -strip -quality 90 quad.webp
 quad -strip -alpha set -fill none -draw "color 0,0 floodfill" -define webp:lossless=true \
   rgba.webp
+$IM -delay 10 "$tmp/quad.ppm" \( -size 8x8 xc:black \) -define webp:lossless=true anim.webp
 quad -strip -quality 90 quad.heic
 quad -strip -quality 90 quad.avif

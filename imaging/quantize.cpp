@@ -177,13 +177,18 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
     const std::uint8_t* in = source.row(y);
     std::uint8_t* out = result.row(y);
     std::fill(next.begin(), next.end(), 0);
+    // The 7/16 share for the next pixel of the row stays in registers: it is the one link of the
+    // chain from pixel to pixel, and a trip through memory would lengthen it.
+    int aheadBlue = 0;
+    int aheadGreen = 0;
+    int aheadRed = 0;
     for (int n = 0; n < width; ++n) {
       const int x = leftToRight ? n : width - 1 - n;
       const std::uint8_t* pixel = in + static_cast<std::size_t>(x) * 4;
-      int* here = &current[static_cast<std::size_t>(x + 1) * 3];
-      const int blue = clampedLevel(pixel[0], here[0]);
-      const int green = clampedLevel(pixel[1], here[1]);
-      const int red = clampedLevel(pixel[2], here[2]);
+      const int* here = &current[static_cast<std::size_t>(x + 1) * 3];
+      const int blue = clampedLevel(pixel[0], here[0] + aheadBlue);
+      const int green = clampedLevel(pixel[1], here[1] + aheadGreen);
+      const int red = clampedLevel(pixel[2], here[2] + aheadRed);
 
       const int colourClass = ((blue >> 3) << 10) | ((green >> 3) << 5) | (red >> 3);
       std::int16_t entry = cache[static_cast<std::size_t>(colourClass)];
@@ -195,12 +200,13 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
 
       const int error[3] = {blue - finder->colour(entry, 0), green - finder->colour(entry, 1),
                             red - finder->colour(entry, 2)};
-      int* ahead = here + 3 * step;
+      aheadBlue = 7 * error[0];
+      aheadGreen = 7 * error[1];
+      aheadRed = 7 * error[2];
       int* below = &next[static_cast<std::size_t>(x + 1) * 3];
       int* belowBehind = below - 3 * step;
       int* belowAhead = below + 3 * step;
       for (int c = 0; c < 3; ++c) {
-        ahead[c] += 7 * error[c];
         belowBehind[c] += 3 * error[c];
         below[c] += 5 * error[c];
         belowAhead[c] += error[c];

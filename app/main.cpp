@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/memory.h"
 #include "app/photo_editor_app.h"
 
 namespace {
@@ -9,6 +10,7 @@ CPhotoEditorApp theApp;
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepLargeBlocksForReuse();
   QApplication application(argc, argv);
   return theApp.Run();
 }

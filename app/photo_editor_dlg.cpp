@@ -126,14 +126,79 @@ bool CPhotoEditorDlg::haveAllPictures() const {
   return currentImage != nullptr && workingImage != nullptr && previewImage != nullptr;
 }
 
+namespace {
+
+// Below this many pixels converting again costs less than keeping a second copy.
+constexpr std::uint64_t kConvertOnceFromPixels = 1000000;
+
+// FNV-1a over the size, the depth, the palette and 64 whole rows spread over the picture.
+std::uint64_t fingerprintOf(const ToolkitBitmap& picture) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  auto mix = [&hash](const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      hash = (hash ^ bytes[i]) * 1099511628211ULL;
+    }
+  };
+  const int header[3] = {picture.width(), picture.height(), picture.bitsPerPixel()};
+  mix(reinterpret_cast<const std::uint8_t*>(header), sizeof header);
+  if (!picture.palette().empty()) {
+    mix(reinterpret_cast<const std::uint8_t*>(picture.palette().data()),
+        picture.palette().size() * sizeof(PaletteEntry));
+  }
+  constexpr int kRows = 64;
+  for (int i = 0; i < kRows && picture.height() > 0; ++i) {
+    const int y =
+        static_cast<int>(static_cast<std::int64_t>(picture.height() - 1) * i / (kRows - 1));
+    mix(picture.row(y), picture.rowBytes());
+  }
+  return hash;
+}
+
+}  // namespace
+
+void CPhotoEditorDlg::copyCurrentAt32(ToolkitBitmap& into) {
+  const ToolkitBitmap& current = *currentImage;
+  if (current.bitsPerPixel() == 32) {
+    into = current;  // the same as a same-depth copyBitmap, without clearing the buffer first
+    return;
+  }
+  if (static_cast<std::uint64_t>(current.width()) * static_cast<std::uint64_t>(current.height()) <
+      kConvertOnceFromPixels) {
+    currentAt32_ = CurrentAt32{};
+    copyBitmap(into, current, 32);
+    return;
+  }
+  CurrentAt32& cached = currentAt32_;
+  const bool same = cached.source == &current && cached.pixels == current.pixels().data() &&
+                    cached.width == current.width() && cached.height == current.height() &&
+                    cached.bitsPerPixel == current.bitsPerPixel() &&
+                    cached.fingerprint == fingerprintOf(current);
+  if (!same) {
+    cached = CurrentAt32{};
+    copyBitmap(cached.copy, current, 32);
+    cached.source = &current;
+    cached.pixels = current.pixels().data();
+    cached.width = current.width();
+    cached.height = current.height();
+    cached.bitsPerPixel = current.bitsPerPixel();
+    cached.fingerprint = fingerprintOf(current);
+  }
+  into = cached.copy;
+}
+
 void CPhotoEditorDlg::rescaleWorkingImage() {
   if (currentImage == nullptr) {
+    currentAt32_ = CurrentAt32{};
     return;
   }
   if (workingImage == nullptr) {
     workingImage = std::make_unique<ToolkitBitmap>();
   }
-  scaleForZoom(*currentImage, zoomPos, *workingImage);
+  // The same pixels as scaleForZoom, which the command-line tool uses; the copy is made here
+  // so that a large photo need not be converted to 32 bits on every zoom.
+  const BitmapSize size = workingSizeForZoom(bitmapSize(*currentImage), zoomPos);
+  copyCurrentAt32(*workingImage);
+  resizeBitmap(*workingImage, size.width, size.height);
   cropXFromScroll(hScrollPos);
   cropYFromScroll(vScrollPos);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -70,4 +71,20 @@ class CPhotoEditorDlg : public ui::Dialog {
 
  private:
   bool haveAllPictures() const;
+  // An exact 32-bit copy of currentImage, for the zoom to resize.
+  void copyCurrentAt32(ToolkitBitmap& into);
+
+  // A large photo below 32 bits is converted once, not on every zoom. The copy is used again
+  // only while currentImage is the same object with the same buffer, size, depth and sampled
+  // rows; the photo commands replace a picture's buffer whenever they change it.
+  struct CurrentAt32 {
+    const ToolkitBitmap* source = nullptr;
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    std::uint64_t fingerprint = 0;
+    ToolkitBitmap copy;
+  };
+  CurrentAt32 currentAt32_;
 };

@@ -1,0 +1,303 @@
+// The photo list and the commands that change it: Add, Replace and Finalize, the choice of a list
+// item, and the database commands Open ImageDB and Save.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/photo_editor_dlg.h"
+#include "app/resources.h"
+#include "editing/photo_geometry.h"
+#include "photodb/photo_database.h"
+
+namespace {
+
+const ui::FileDialogOptions& imageFileDialog() {
+  static const ui::FileDialogOptions options{
+      .filters = {{"All", "*.*"},
+                  {"Images", "*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.giff;*.jpeg;*.psd"}},
+      .filterIndex = 2};
+  return options;
+}
+
+const ui::FileDialogOptions& databaseOpenDialog() {
+  static const ui::FileDialogOptions options{.filters = {{"All", "*.*"}, {"PRC Files", "*.pdb"}},
+                                             .filterIndex = 2};
+  return options;
+}
+
+const ui::FileDialogOptions& databaseSaveDialog() {
+  static const ui::FileDialogOptions options{
+      .filters = ui::parseFilterText("PDB File (*.pdb)|*.pdb|"),
+      .filterIndex = 1,
+      .defaultExtension = ".pdb",
+      .overwritePrompt = true};
+  return options;
+}
+
+}  // namespace
+
+ToolkitBitmap* CPhotoEditorDlg::imageAtIndex(int position) const {
+  if (position < 0) {
+    return nullptr;
+  }
+  PhotoEntry* entry = photoList.at(static_cast<std::size_t>(position));
+  return entry != nullptr ? entry->image.get() : nullptr;
+}
+
+void CPhotoEditorDlg::clearPhotoList() {
+  photoList.clear();
+  currentImage = nullptr;
+  previewImage.reset();
+  workingImage.reset();
+}
+
+void CPhotoEditorDlg::enablePhotoCommands(bool enabled) {
+  for (int id : {IDC_ADD_IMAGE, IDC_SAVE, IDC_REPLACE_IMAGE, IDC_PHOTO_LIST}) {
+    GetDlgItem(id)->EnableWindow(enabled);
+  }
+}
+
+std::optional<std::string> CPhotoEditorDlg::chooseImageFile() {
+  return ui::modalResponder().openFile(widget(), imageFileDialog());
+}
+
+// The working and preview pictures for picture at the window's zoom and pan, made aside so that a
+// failure leaves the window's own untouched.
+void CPhotoEditorDlg::showPicture(ToolkitBitmap* picture) {
+  ToolkitBitmap* previous = currentImage;
+  std::unique_ptr<ToolkitBitmap> oldWorking = std::move(workingImage);
+  std::unique_ptr<ToolkitBitmap> oldPreview = std::move(previewImage);
+  const int oldCropX = cropX;
+  const int oldCropY = cropY;
+  currentImage = picture;
+  workingImage = std::make_unique<ToolkitBitmap>();
+  previewImage = std::make_unique<ToolkitBitmap>();
+  try {
+    rescaleWorkingImage();
+    updatePreviewCrop();
+  } catch (...) {
+    currentImage = previous;
+    workingImage = std::move(oldWorking);
+    previewImage = std::move(oldPreview);
+    cropX = oldCropX;
+    cropY = oldCropY;
+    throw;
+  }
+}
+
+void CPhotoEditorDlg::restoreZoomAndPan(int zoom, int horizontal, int vertical) {
+  zoomPos = zoom;
+  hScrollPos = horizontal;
+  vScrollPos = vertical;
+  item<ui::Trackbar>(IDC_ZOOM)->SetPos(zoom);
+  item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->SetScrollPos(horizontal, true);
+  item<ui::ScrollBar>(IDC_PAN_VERTICAL)->SetScrollPos(vertical, true);
+}
+
+void CPhotoEditorDlg::reportToolkitFailure(const PLTextException& failure) {
+  MessageBox("The picture could not be prepared\n" + failure.text());
+}
+
+void CPhotoEditorDlg::OnAddImage() {
+  if (const std::optional<std::string> path = chooseImageFile()) {
+    addImageFile(*path);
+  }
+}
+
+void CPhotoEditorDlg::addImageFile(const std::string& path) {
+  auto picture = std::make_unique<ToolkitBitmap>();
+  try {
+    decodeAndEnlarge(path, *picture);
+  } catch (const PLTextException&) {
+    MessageBox("File doesn't seem to be a valid image\n" + path);
+    return;
+  }
+  auto entry = std::make_unique<PhotoEntry>();
+  entry->image = std::move(picture);
+  ToolkitBitmap* image = entry->image.get();
+  try {
+    // Shown before the entry joins the list, so that a picture too large to scale changes
+    // nothing.
+    showPicture(image);
+  } catch (const PLTextException&) {
+    MessageBox("File doesn't seem to be a valid image\n" + path);
+    return;
+  }
+  enablePhotoCommands(false);
+  nextPhotoId = nextPhotoId + 1;
+  entry->photoId = nextPhotoId;
+  photoList.append(std::move(entry));
+  auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
+  list->InsertItem(list->GetItemCount(), path);
+  repaintWindow();
+}
+
+void CPhotoEditorDlg::OnReplaceImage() {
+  auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
+  if (currentImage == nullptr || list->GetSelectedCount() != 1) {
+    MessageBox("Please add/select an image first");
+    return;
+  }
+  const std::optional<std::string> path = chooseImageFile();
+  if (!path) {
+    return;
+  }
+  auto picture = std::make_unique<ToolkitBitmap>();
+  try {
+    decodeAndEnlarge(*path, *picture);
+  } catch (const PLTextException&) {
+    MessageBox("File doesn't seem to be a valid image\n" + *path);
+    return;
+  }
+  int position = 0;
+  PhotoEntry* entry = photoList.first();
+  while (entry != nullptr && entry->image.get() != currentImage) {
+    entry = entry->next.get();
+    ++position;
+  }
+  if (entry == nullptr) {
+    MessageBox("unknown error");
+    return;
+  }
+  try {
+    showPicture(picture.get());
+  } catch (const PLTextException&) {
+    MessageBox("File doesn't seem to be a valid image\n" + *path);
+    return;
+  }
+  // The photo keeps its number, and so its place in the saved database.
+  entry->image = std::move(picture);
+  enablePhotoCommands(false);
+  list->DeleteItem(position);
+  list->InsertItem(position, *path);
+  repaintWindow();
+}
+
+void CPhotoEditorDlg::OnFinalizeImage() {
+  if (currentImage != nullptr && previewImage != nullptr && workingImage != nullptr) {
+    try {
+      rescaleWorkingImage();
+      updatePreviewCrop();
+      // Made aside and swapped in, so that a failure keeps the photo as it was.
+      ToolkitBitmap finished;
+      copyBitmap(finished, *previewImage, 32);
+      swapBitmaps(*currentImage, finished);
+    } catch (const PLTextException& failure) {
+      reportToolkitFailure(failure);
+      return;
+    }
+  }
+  enablePhotoCommands(true);
+  resetZoomAndPan();
+  try {
+    rescaleWorkingImage();
+    updatePreviewCrop();
+  } catch (const PLTextException& failure) {
+    reportToolkitFailure(failure);
+  }
+  repaintWindow();
+}
+
+void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) {
+  *result = 0;
+  auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
+  if (notify.item == -1 || list->GetSelectedCount() != 1) {
+    return;
+  }
+  // The photo shown is the one selected, which after a Ctrl-click that deselects one of two items
+  // is not the item the notification is about.
+  int selected = 0;
+  while (selected < list->GetItemCount() && !list->GetItemSelected(selected)) {
+    ++selected;
+  }
+  ToolkitBitmap* picture = imageAtIndex(selected);
+  if (picture == nullptr || picture == currentImage) {
+    return;
+  }
+  const int oldZoom = zoomPos;
+  const int oldH = hScrollPos;
+  const int oldV = vScrollPos;
+  resetZoomAndPan();
+  try {
+    showPicture(picture);
+  } catch (const PLTextException& failure) {
+    restoreZoomAndPan(oldZoom, oldH, oldV);
+    reportToolkitFailure(failure);
+    return;
+  }
+  repaintWindow();
+}
+
+void CPhotoEditorDlg::OnOpenImageDb() {
+  if (const std::optional<std::string> path =
+          ui::modalResponder().openFile(widget(), databaseOpenDialog())) {
+    openDatabaseFile(*path);
+  }
+}
+
+void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) {
+    return;
+  }
+  PhotoList opened;
+  try {
+    opened = openPhotoDatabase(stream);
+  } catch (const PLTextException& failure) {
+    reportToolkitFailure(failure);
+    return;
+  }
+  if (opened.empty()) {
+    return;
+  }
+  // The first photo is prepared before anything of the old list goes, so that a failure keeps the
+  // window as it was.
+  const int oldZoom = zoomPos;
+  const int oldH = hScrollPos;
+  const int oldV = vScrollPos;
+  resetZoomAndPan();
+  try {
+    showPicture(opened.first()->image.get());
+  } catch (const PLTextException& failure) {
+    restoreZoomAndPan(oldZoom, oldH, oldV);
+    reportToolkitFailure(failure);
+    return;
+  }
+  std::unique_ptr<ToolkitBitmap> working = std::move(workingImage);
+  std::unique_ptr<ToolkitBitmap> preview = std::move(previewImage);
+  clearPhotoList();
+  resetPhotoListView();
+  photoList = std::move(opened);
+  nextPhotoId = 2000;
+  auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
+  for (const PhotoEntry& entry : photoList) {
+    const int position = list->GetItemCount();
+    list->InsertItem(position, "Img " + std::to_string(position));
+    if (entry.photoId > nextPhotoId) {
+      nextPhotoId = entry.photoId;
+    }
+  }
+  currentImage = imageAtIndex(0);
+  workingImage = std::move(working);
+  previewImage = std::move(preview);
+  repaintWindow();
+}
+
+void CPhotoEditorDlg::OnOK() {
+  if (item<ui::ListView>(IDC_PHOTO_LIST)->GetItemCount() == 0) {
+    MessageBox("Please add or open an Image DB first");
+    return;
+  }
+  const std::optional<std::string> path =
+      ui::modalResponder().saveFile(widget(), databaseSaveDialog());
+  if (!path) {
+    return;
+  }
+  try {
+    savePhotoDatabase(photoList, *path);
+  } catch (const SaveError& failure) {
+    MessageBox(failure.what());
+  } catch (const PLTextException& failure) {
+    reportToolkitFailure(failure);
+  }
+}

@@ -1,0 +1,399 @@
+// The whole job in the window: adding, replacing and finalizing photos, choosing one from the
+// list, opening and saving databases. File dialogs and message boxes are answered by a script;
+// everything else is the real window.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/photo_editor_dlg.h"
+#include "app/resources.h"
+#include "photodb/palm_palette.h"
+#include "tests/app/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testing_support::click;
+using testing_support::ScriptedResponder;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The resources of a database file by id, read straight from its table.
+std::map<unsigned, std::string> resourcesById(const std::string& file) {
+  const auto be = [&](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      value = (value << 8) | static_cast<std::uint8_t>(file[at + i]);
+    }
+    return value;
+  };
+  std::map<unsigned, std::string> resources;
+  const unsigned count = be(76, 2);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::size_t at = 78 + 10 * i;
+    const std::uint32_t begin = be(at + 6, 4);
+    const std::uint32_t end = i + 1 < count ? be(at + 16, 4) : file.size();
+    resources[be(at + 4, 2)] = file.substr(begin, end - begin);
+  }
+  return resources;
+}
+
+class PhotoCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          (std::string("quendrel-window-") + info->name() + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    dlg = std::make_unique<CPhotoEditorDlg>();
+    dlg->Create();
+    dlg->show();
+  }
+  void TearDown() override {
+    dlg.reset();
+    fs::remove_all(dir);
+  }
+
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+
+  // A picture file written by the toolkit (BMP, PNG) or ImageMagick (JPEG, GIF).
+  std::string picture(const std::string& name, int width, int height) {
+    const ToolkitBitmap bitmap = testing_support::positionPicture(width, height);
+    const std::string file = path(name);
+    if (name.ends_with(".png")) {
+      writePngFile(file, bitmap);
+    } else {
+      writePngFile(file + ".png", bitmap);
+      const std::string command = "/usr/bin/convert '" + file + ".png' '" + file + "'";
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+      fs::remove(file + ".png");
+    }
+    return file;
+  }
+
+  void press(int id) {
+    QWidget* button = dlg->GetDlgItem(id)->widget();
+    click(button, button->rect().center());
+  }
+
+  // Releases the zoom slider at a position and sets both pan bars by their thumbs.
+  void zoomAndPan(int zoom, int panX, int panY) {
+    auto* slider = dlg->item<ui::Trackbar>(IDC_ZOOM);
+    slider->SetPos(zoom);
+    click(slider, slider->partRect(QStyle::SC_SliderHandle).center());
+    dlg->OnHScroll(ui::SB_THUMBPOSITION, static_cast<unsigned>(panX),
+                   dlg->item<ui::ScrollBar>(IDC_PAN_HORIZONTAL));
+    dlg->OnVScroll(ui::SB_THUMBPOSITION, static_cast<unsigned>(panY),
+                   dlg->item<ui::ScrollBar>(IDC_PAN_VERTICAL));
+  }
+
+  ui::ListView* list() const { return dlg->item<ui::ListView>(IDC_PHOTO_LIST); }
+
+  // Add Image, Save, Replace Image and the list: all enabled (Ready) or all disabled (Editing).
+  ::testing::AssertionResult commandsEnabled(bool enabled) const {
+    for (int id : {IDC_ADD_IMAGE, IDC_SAVE, IDC_REPLACE_IMAGE, IDC_PHOTO_LIST}) {
+      if (dlg->GetDlgItem(id)->IsWindowEnabled() != enabled) {
+        return ::testing::AssertionFailure()
+               << "control " << id << " is not " << (enabled ? "enabled" : "disabled");
+      }
+    }
+    for (int id : {IDC_OPEN_IMAGEDB, IDC_EXIT, IDC_FINALIZE_IMAGE, IDC_ZOOM, IDC_PAN_HORIZONTAL,
+                   IDC_PAN_VERTICAL}) {
+      if (!dlg->GetDlgItem(id)->IsWindowEnabled()) {
+        return ::testing::AssertionFailure() << "control " << id << " is disabled";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  void addImage(const std::string& file) {
+    responder.files.push_back(file);
+    press(IDC_ADD_IMAGE);
+  }
+
+  void select(std::initializer_list<int> items) {
+    for (int i = 0; i < list()->GetItemCount(); ++i) {
+      list()->SetItemSelected(i, std::find(items.begin(), items.end(), i) != items.end());
+    }
+  }
+
+  std::vector<std::string> itemTexts() const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list()->GetItemCount(); ++i) {
+      texts.push_back(list()->GetItemText(i, 0));
+    }
+    return texts;
+  }
+
+  std::vector<std::int32_t> photoIds() const {
+    std::vector<std::int32_t> ids;
+    for (const PhotoEntry& entry : dlg->photoList) {
+      ids.push_back(entry.photoId);
+    }
+    return ids;
+  }
+
+  fs::path dir;
+  ScriptedResponder responder;
+  std::unique_ptr<CPhotoEditorDlg> dlg;
+};
+
+// Three pictures of different formats and sizes, each zoomed, panned and finalized, saved, and
+// opened again; the records are the ones quendrel-cli writes for the same crops.
+TEST_F(PhotoCommands, AddFinalizeSaveAndOpenAgain) {
+  struct Photo {
+    std::string file;
+    int zoom, panX, panY;
+  };
+  const std::vector<Photo> photos = {{picture("wide.jpg", 640, 480), 30, 80, 20},
+                                     {picture("tall.png", 300, 500), 0, 50, 100},
+                                     {picture("small.gif", 60, 40), 100, 0, 70}};
+  for (const Photo& photo : photos) {
+    addImage(photo.file);
+    EXPECT_TRUE(commandsEnabled(false));
+    zoomAndPan(photo.zoom, photo.panX, photo.panY);
+    press(IDC_FINALIZE_IMAGE);
+    EXPECT_TRUE(commandsEnabled(true));
+    EXPECT_EQ(bitmapSize(*dlg->currentImage), (BitmapSize{160, 160}));
+  }
+  EXPECT_EQ(itemTexts(),
+            (std::vector<std::string>{photos[0].file, photos[1].file, photos[2].file}));
+  EXPECT_EQ(photoIds(), (std::vector<std::int32_t>{2001, 2002, 2003}));
+  EXPECT_EQ(list()->GetSelectedCount(), 0);
+
+  responder.files.push_back(path("saved.pdb"));
+  press(IDC_SAVE);
+  ASSERT_TRUE(responder.messages.empty()) << responder.messages.front().text;
+  const auto& request = responder.fileRequests.back();
+  EXPECT_TRUE(request.save);
+  EXPECT_EQ(request.options.defaultExtension, ".pdb");
+  EXPECT_TRUE(request.options.overwritePrompt);
+  ASSERT_EQ(request.options.filters.size(), 1u);
+  EXPECT_EQ(request.options.filters[0].name, "PDB File (*.pdb)");
+  EXPECT_EQ(fs::file_size(path("saved.pdb")), 80u + 3u * 31736u);
+  EXPECT_EQ(itemTexts().size(), 3u) << "saving changes nothing";
+
+  // The command-line tool makes the same records from the same files and crops.
+  std::map<unsigned, std::string> cliRecords;
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    const std::string out = path("cli" + std::to_string(i) + ".pdb");
+    const std::string command = std::string("'") + QUENDREL_CLI_PATH + "' make '" + out + "' '" +
+                                photos[i].file + "' --zoom " + std::to_string(photos[i].zoom) +
+                                " --pan " + std::to_string(photos[i].panX) + "," +
+                                std::to_string(photos[i].panY);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const auto& [id, bytes] : resourcesById(readFile(out))) {
+      cliRecords[id + static_cast<unsigned>(i)] = bytes;
+    }
+  }
+  EXPECT_EQ(resourcesById(readFile(path("saved.pdb"))), cliRecords);
+
+  // Open it again: items Img 0.., the first photo current but not selected, zoom and pan at 0.
+  zoomAndPan(40, 10, 10);
+  responder.files.push_back(path("saved.pdb"));
+  press(IDC_OPEN_IMAGEDB);
+  EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Img 0", "Img 1", "Img 2"}));
+  EXPECT_EQ(list()->GetSelectedCount(), 0);
+  EXPECT_EQ(dlg->currentImage, dlg->photoList.first()->image.get());
+  EXPECT_EQ(dlg->currentImage->bitsPerPixel(), 8);
+  EXPECT_EQ(dlg->zoomPos, 0);
+  EXPECT_EQ(dlg->hScrollPos, 0);
+  EXPECT_EQ(dlg->vScrollPos, 0);
+  std::vector<std::int32_t> ids = photoIds();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{2001, 2002, 2003}));
+  const auto& openRequest = responder.fileRequests.back();
+  EXPECT_EQ(openRequest.options.filterIndex, 2);
+  EXPECT_EQ(openRequest.options.filters[1].name, "PRC Files");
+  EXPECT_EQ(openRequest.options.filters[1].patterns, "*.pdb");
+
+  // Numbers continue above the largest one loaded.
+  addImage(photos[1].file);
+  EXPECT_EQ(dlg->photoList.at(3)->photoId, 2004);
+}
+
+TEST_F(PhotoCommands, ASmallPictureIsEnlargedAndTheImageDialogHasItsFilters) {
+  addImage(picture("small.png", 40, 20));
+  EXPECT_EQ(bitmapSize(*dlg->currentImage), (BitmapSize{320, 160}));
+  const auto& request = responder.fileRequests.back();
+  EXPECT_FALSE(request.save);
+  EXPECT_EQ(request.options.filterIndex, 2);
+  ASSERT_EQ(request.options.filters.size(), 2u);
+  EXPECT_EQ(request.options.filters[0].name, "All");
+  EXPECT_EQ(request.options.filters[0].patterns, "*.*");
+  EXPECT_EQ(request.options.filters[1].name, "Images");
+  EXPECT_EQ(request.options.filters[1].patterns,
+            "*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.giff;*.jpeg;*.psd");
+}
+
+TEST_F(PhotoCommands, AFileThatIsNotAnImageChangesNothing) {
+  std::ofstream(path("notes.jpg")) << "just text";
+  addImage(path("notes.jpg"));
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text,
+            "File doesn't seem to be a valid image\n" + path("notes.jpg"));
+  EXPECT_EQ(responder.messages[0].type, ui::MB_OK | ui::MB_ICONEXCLAMATION);
+  EXPECT_TRUE(dlg->photoList.empty());
+  EXPECT_EQ(list()->GetItemCount(), 0);
+  EXPECT_TRUE(commandsEnabled(true));
+  EXPECT_EQ(dlg->nextPhotoId, 2000);
+}
+
+TEST_F(PhotoCommands, ACancelledDialogChangesNothing) {
+  responder.files.push_back(std::nullopt);
+  press(IDC_ADD_IMAGE);
+  EXPECT_TRUE(dlg->photoList.empty());
+  EXPECT_TRUE(commandsEnabled(true));
+  EXPECT_TRUE(responder.messages.empty());
+}
+
+// Replace acts on the current photo, and only with exactly one item selected.
+struct ReplaceCase {
+  const char* name;
+  std::vector<int> selected;
+  bool replaces;
+};
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Replace : public PhotoCommands, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(Replace, NeedsExactlyOneSelectedItem) {
+  addImage(picture("first.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+  addImage(picture("second.png", 300, 200));
+  press(IDC_FINALIZE_IMAGE);
+  for (int i = 0; i < 2; ++i) {
+    list()->SetItemSelected(
+        i, std::count(GetParam().selected.begin(), GetParam().selected.end(), i) != 0);
+  }
+  ToolkitBitmap* before = dlg->currentImage;
+  const std::string replacement = picture("replacement.png", 400, 400);
+  responder.files.push_back(replacement);
+  press(IDC_REPLACE_IMAGE);
+  if (GetParam().replaces) {
+    EXPECT_TRUE(responder.messages.empty());
+    // The photo selected (the second) got the new picture and keeps its number.
+    EXPECT_EQ(itemTexts()[1], replacement);
+    EXPECT_EQ(bitmapSize(*dlg->photoList.at(1)->image), (BitmapSize{400, 400}));
+    EXPECT_EQ(dlg->photoList.at(1)->photoId, 2002);
+    EXPECT_EQ(dlg->currentImage, dlg->photoList.at(1)->image.get());
+    EXPECT_TRUE(commandsEnabled(false));
+    EXPECT_EQ(list()->GetSelectedCount(), 0) << "the new item is not selected";
+  } else {
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages[0].text, "Please add/select an image first");
+    EXPECT_EQ(responder.fileRequests.size(), 2u) << "no file dialog";
+    EXPECT_EQ(dlg->currentImage, before);
+    EXPECT_TRUE(commandsEnabled(true));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Replace,
+                         ::testing::Values(ReplaceCase{"One", {1}, true},
+                                           ReplaceCase{"None", {}, false},
+                                           ReplaceCase{"Two", {0, 1}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhotoCommands, ReplaceWithoutAPhotoAsksForOne) {
+  press(IDC_REPLACE_IMAGE);
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text, "Please add/select an image first");
+}
+
+TEST_F(PhotoCommands, SelectingAnItemShowsItsPhotoAtZoomZero) {
+  addImage(picture("first.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+  addImage(picture("second.png", 300, 200));
+  press(IDC_FINALIZE_IMAGE);
+  zoomAndPan(50, 30, 30);
+  select({0});
+  EXPECT_EQ(dlg->currentImage, dlg->photoList.at(0)->image.get());
+  EXPECT_EQ(dlg->zoomPos, 0);
+  EXPECT_EQ(dlg->hScrollPos, 0);
+
+  // Ctrl-click on the first of two selected items leaves the second selected: it is shown.
+  list()->SetItemSelected(1, true);
+  list()->SetItemSelected(0, false);
+  EXPECT_EQ(dlg->currentImage, dlg->photoList.at(1)->image.get());
+}
+
+TEST_F(PhotoCommands, SaveWithAnEmptyListAsksForPhotos) {
+  press(IDC_SAVE);
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text, "Please add or open an Image DB first");
+  EXPECT_TRUE(responder.fileRequests.empty()) << "no save dialog";
+  // Enter reaches the same command.
+  QTest::keyClick(dlg.get(), Qt::Key_Return);
+  EXPECT_EQ(responder.messages.size(), 2u);
+}
+
+TEST_F(PhotoCommands, OpenOfAFileThatIsNotADatabaseKeepsEverything) {
+  addImage(picture("first.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+  std::ofstream(path("notes.pdb")) << "not a database";
+  ToolkitBitmap* before = dlg->currentImage;
+  responder.files.push_back(path("notes.pdb"));
+  press(IDC_OPEN_IMAGEDB);
+  EXPECT_EQ(dlg->currentImage, before);
+  EXPECT_EQ(itemTexts(), std::vector<std::string>{path("first.png")});
+  EXPECT_EQ(dlg->nextPhotoId, 2001);
+  EXPECT_TRUE(responder.messages.empty());
+}
+
+TEST_F(PhotoCommands, OpenWhileEditingLeavesTheCommandsDisabled) {
+  addImage(picture("first.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+  responder.files.push_back(path("db.pdb"));
+  press(IDC_SAVE);
+  addImage(picture("second.png", 200, 300));
+  ASSERT_TRUE(commandsEnabled(false));
+  responder.files.push_back(path("db.pdb"));
+  press(IDC_OPEN_IMAGEDB);
+  EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
+  EXPECT_TRUE(commandsEnabled(false));
+  press(IDC_FINALIZE_IMAGE);
+  EXPECT_TRUE(commandsEnabled(true));
+}
+
+// A failed save shows its message and keeps the photos; the file on disk stays as it was.
+TEST_F(PhotoCommands, AFailedSaveKeepsThePhotos) {
+  addImage(picture("first.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+  fs::create_directories(path("taken.pdb/inside"));
+  responder.files.push_back(path("taken.pdb"));
+  press(IDC_SAVE);
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text, "I cannot write " + path("taken.pdb"));
+  EXPECT_EQ(dlg->photoList.size(), 1u);
+  EXPECT_TRUE(fs::is_directory(path("taken.pdb/inside")));
+  EXPECT_TRUE(commandsEnabled(true));
+}
+
+// Paths are taken at any length.
+TEST_F(PhotoCommands, ALongPathIsAccepted) {
+  std::string sub = std::string(120, 'd');
+  fs::create_directories(dir / sub / sub);
+  const std::string file = (dir / sub / sub / "photo.png").string();
+  ASSERT_GT(file.size(), 260u);
+  writePngFile(file, testing_support::positionPicture(200, 200));
+  addImage(file);
+  EXPECT_EQ(itemTexts(), std::vector<std::string>{file});
+}
+
+}  // namespace

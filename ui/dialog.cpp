@@ -9,7 +9,13 @@
 #include "ui/modal.h"
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
+// The Windows headers turn these names into the wide-character functions' names; here they are
+// the layer's own methods.
+#undef MessageBox
+#undef SetWindowText
+#undef GetWindowText
 #endif
 
 namespace ui {
@@ -216,8 +222,7 @@ bool Dialog::UpdateData(bool saveAndValidate) {
 
 void Dialog::SetIcon(const QIcon& icon, bool big) {
   (big ? bigIcon_ : smallIcon_) = icon;
-  // Qt keeps one icon set per window; the big one goes first, so the last call wins only when
-  // the two differ, which the window code never does.
+  // Qt keeps one icon per window and picks the size it needs from it.
   setWindowIcon(icon);
 }
 

@@ -287,6 +287,19 @@ TEST(BmpLayout, RunLengthDataEndingBeforeThePictureIsAnError) {
   EXPECT_THROW(decodeImageFile(file.path(), bitmap), PLTextException);
 }
 
+// --- GIF ----------------------------------------------------------------------------------------
+
+TEST(Gif, TheFirstFrameSitsOnTheLogicalScreen) {
+  ToolkitBitmap bitmap;
+  decodeImageFile(fixturePath("offset.gif"), bitmap);
+  ASSERT_EQ(bitmapSize(bitmap), (BitmapSize{16, 16}));
+  EXPECT_EQ(bitmap.bitsPerPixel(), 8);
+  EXPECT_EQ(letterOf(pixelAt(bitmap, 8, 8)), 'R');
+  // Around the frame: the screen's background colour (entry 0).
+  EXPECT_EQ(bitmap.row(0)[0], 0);
+  EXPECT_EQ(bitmap.row(15)[15], 0);
+}
+
 // --- EPS with a TIFF preview --------------------------------------------------------------------
 
 std::vector<std::uint8_t> makeEps(const std::vector<std::uint8_t>& tiff, bool withPreview) {

@@ -35,6 +35,8 @@ quad -strip -depth 16 -define png:bit-depth=16 -define png:color-type=2 rgb16.pn
 
 quad -strip quad.gif
 $IM -delay 10 "$tmp/quad.ppm" \( -size 8x8 xc:black \) -strip anim.gif
+# a red 8 x 8 frame at (4, 4) on a 16 x 16 logical screen whose background index is red too
+$IM -size 8x8 xc:red -page 16x16+4+4 -strip offset.gif
 
 bilevel -strip "$tmp/bilevel.pbm"
 ppmtobmp -bpp 1 "$tmp/bilevel.pbm" > bmp1.bmp

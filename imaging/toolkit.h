@@ -59,6 +59,25 @@ struct BitmapSize {
   friend bool operator==(const BitmapSize&, const BitmapSize&) = default;
 };
 
+// Memory for pixels. Large buffers are placed in huge pages where the system offers them: touching
+// the 100 MB of a 24-megapixel picture page by page for the first time costs more than decoding it.
+// allocatePixelMemory throws std::bad_alloc when it fails.
+void* allocatePixelMemory(std::size_t bytes);
+void releasePixelMemory(void* memory, std::size_t bytes) noexcept;
+
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t count) { return static_cast<T*>(allocatePixelMemory(count * sizeof(T))); }
+  void deallocate(T* memory, std::size_t count) noexcept {
+    releasePixelMemory(memory, count * sizeof(T));
+  }
+  friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
 // A picture in memory. Rows are stored top first, back to back:
 //   32 bits: blue, green, red, alpha per pixel (alpha 255 where the picture has none);
 //   24 bits: blue, green, red per pixel;
@@ -96,7 +115,7 @@ class ToolkitBitmap {
   bool hasAlpha_ = false;
   Resolution resolution_;
   std::size_t rowBytes_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
   std::vector<PaletteEntry> palette_;
 };
 

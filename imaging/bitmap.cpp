@@ -70,6 +70,9 @@ void createBitmap(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel
     fresh.pixels_.assign(fresh.rowBytes_ * static_cast<std::size_t>(height), 0);
     if (bitsPerPixel <= 8) {
       fresh.palette_.assign(std::size_t{1} << bitsPerPixel, PaletteEntry{});
+      if (bitsPerPixel == 1) {
+        fresh.palette_[1] = {255, 255, 255, 0};
+      }
     }
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");

@@ -14,13 +14,6 @@ using ColourTable = std::array<std::array<std::uint8_t, 4>, 256>;
 ColourTable colourTableOf(const ToolkitBitmap& source) {
   ColourTable table{};
   const std::vector<PaletteEntry>& palette = source.palette();
-  if (source.bitsPerPixel() == 1 && palette.size() < 2) {
-    // Without colours of its own a 1-bit picture is drawn as a mask: clear bits black, set bits
-    // white.
-    table[0] = {0, 0, 0, 255};
-    table[1] = {255, 255, 255, 255};
-    return table;
-  }
   for (std::size_t i = 0; i < palette.size() && i < table.size(); ++i) {
     table[i] = {palette[i].blue, palette[i].green, palette[i].red, 255};
   }

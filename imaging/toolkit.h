@@ -128,8 +128,9 @@ void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap);
 
 BitmapSize bitmapSize(const ToolkitBitmap& bitmap);
 
-// Re-creates bitmap at the given size and depth (1, 8, 24 or 32); pixels are zero, a 1- or 8-bit
-// bitmap gets a black palette of 2 or 256 entries. Throws kToolkitErrNoMemory above
+// Re-creates bitmap at the given size and depth (1, 8, 24 or 32); pixels are zero. A 1-bit bitmap
+// gets black and white as its two entries, so that one without colours of its own reads as a mask;
+// an 8-bit bitmap gets 256 black entries. Throws kToolkitErrNoMemory above
 // kMaxBitmapPixels or when the buffer cannot be allocated, kToolkitErrArgument for a negative size
 // or another depth.
 void createBitmap(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel, bool hasAlpha,

@@ -118,6 +118,16 @@ TEST(CopyBitmap, OneBitUsesEntryOneForASetBit) {
   }
 }
 
+TEST(CopyBitmap, OneBitWithoutColoursOfItsOwnIsBlackAndWhite) {
+  ToolkitBitmap mask;
+  createBitmap(mask, 2, 1, 1, false, {});
+  mask.row(0)[0] = 0b01000000;
+  ToolkitBitmap wide;
+  copyBitmap(wide, mask, 32);
+  const std::vector<std::uint8_t> expected = {0, 0, 0, 255, 255, 255, 255, 255};
+  EXPECT_EQ(std::vector<std::uint8_t>(wide.pixels().begin(), wide.pixels().end()), expected);
+}
+
 TEST(CopyBitmap, DestinationMayBeTheSource) {
   ToolkitBitmap bitmap = randomBitmap(7, 3, 8);
   const ToolkitBitmap original = randomBitmap(7, 3, 8);

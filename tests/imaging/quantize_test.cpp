@@ -277,12 +277,23 @@ TEST(Quantize, MatchesTheRuleOnARandomPicture) {
   for (std::uint8_t& byte : source.pixels()) {
     byte = static_cast<std::uint8_t>(random());
   }
-  const auto palette = palmPalette();
-  const ToolkitBitmap expected = slowQuantize(source, palette);
-  ToolkitBitmap quantized;
-  quantizeToPalette(source, quantized, palette);
-  EXPECT_TRUE(
-      std::equal(quantized.pixels().begin(), quantized.pixels().end(), expected.pixels().begin()));
+  // The Palm palette, and random colours with some repeated, so that the search meets uneven
+  // spacing and ties between distinct entries.
+  std::vector<PaletteEntry> scattered(256);
+  for (PaletteEntry& e : scattered) {
+    e = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+         static_cast<std::uint8_t>(random()), 0};
+  }
+  for (int i = 200; i < 256; ++i) {
+    scattered[static_cast<std::size_t>(i)] = scattered[static_cast<std::size_t>(i - 100)];
+  }
+  for (const auto& palette : {palmPalette(), scattered}) {
+    const ToolkitBitmap expected = slowQuantize(source, palette);
+    ToolkitBitmap quantized;
+    quantizeToPalette(source, quantized, palette);
+    EXPECT_TRUE(std::equal(quantized.pixels().begin(), quantized.pixels().end(),
+                           expected.pixels().begin()));
+  }
 }
 
 TEST(Quantize, RefusesAnIndexedSourceAndAShortPalette) {

@@ -10,14 +10,15 @@
 # "net" column takes off what the same command costs on an 8 x 8 picture. Each peer time is the
 # best of RUNS runs (default 5).
 #
-# Usage: bench/compare_peers.sh [build folder, default build/bench]
+# Usage: bench/compare_peers.sh [build folder, default build/bench]; RUNS=n sets the peers' runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build/bench}")
 runs=${RUNS:-5}
 
-for tool in convert djpeg vips pnmremap pamtopnm awk; do
+"$root/scripts/install-deps"
+for tool in convert djpeg vips pnmremap awk; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps" >&2; exit 1; }
 done
 

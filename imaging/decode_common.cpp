@@ -1,5 +1,6 @@
 // Helpers every decoder shares: size checks, the grey palette, and EXIF orientation.
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -151,6 +152,41 @@ int exifOrientation(std::span<const std::uint8_t> tiff) {
     }
   }
   return 1;
+}
+
+void unpackBits(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out, std::size_t unit,
+                const char* format) {
+  auto endsEarly = [format]() {
+    throwFormat(std::string("Corrupt ") + format + " file: packed row ends early.");
+  };
+  std::size_t i = 0;
+  std::size_t o = 0;
+  // Every step takes at least the count byte, so the loop ends with the data.
+  while (i < packed.size() && o < out.size()) {
+    const auto n = static_cast<std::int8_t>(packed[i++]);
+    if (n >= 0) {
+      const std::size_t length = (static_cast<std::size_t>(n) + 1) * unit;
+      if (length > packed.size() - i) {
+        endsEarly();
+      }
+      const std::size_t copied = std::min(length, out.size() - o);
+      std::copy_n(packed.begin() + static_cast<std::ptrdiff_t>(i), copied,
+                  out.begin() + static_cast<std::ptrdiff_t>(o));
+      i += length;
+      o += copied;
+    } else if (n != -128) {
+      if (unit > packed.size() - i) {
+        endsEarly();
+      }
+      const auto repeat = static_cast<std::size_t>(1 - n);
+      for (std::size_t r = 0; r < repeat && o < out.size(); ++r) {
+        for (std::size_t u = 0; u < unit && o < out.size(); ++u) {
+          out[o++] = packed[i + u];
+        }
+      }
+      i += unit;
+    }
+  }
 }
 
 }  // namespace decoders

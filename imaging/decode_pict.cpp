@@ -137,40 +137,6 @@ void skipOpcode(ByteReader& in, std::uint16_t op) {
   throwFormat("Corrupt PICT file: unknown opcode.");
 }
 
-// PackBits: a count byte n, then n + 1 literal units (n >= 0) or one unit repeated 1 - n times;
-// -128 is no operation. Units are bytes, or two-byte words for 16-bit pixels. Every step takes at
-// least one input byte.
-void unpackBits(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out,
-                std::size_t unit) {
-  std::size_t i = 0;
-  std::size_t o = 0;
-  while (i < packed.size() && o < out.size()) {
-    const auto n = static_cast<std::int8_t>(packed[i++]);
-    if (n >= 0) {
-      const std::size_t length = (static_cast<std::size_t>(n) + 1) * unit;
-      if (length > packed.size() - i) {
-        throwFormat("Corrupt PICT file: packed row ends early.");
-      }
-      const std::size_t n2 = std::min(length, out.size() - o);
-      std::copy_n(packed.begin() + static_cast<std::ptrdiff_t>(i), n2,
-                  out.begin() + static_cast<std::ptrdiff_t>(o));
-      i += length;
-      o += n2;
-    } else if (n != -128) {
-      if (unit > packed.size() - i) {
-        throwFormat("Corrupt PICT file: packed row ends early.");
-      }
-      const std::size_t repeat = static_cast<std::size_t>(1 - n);
-      for (std::size_t r = 0; r < repeat && o < out.size(); ++r) {
-        for (std::size_t u = 0; u < unit && o < out.size(); ++u) {
-          out[o++] = packed[i + u];
-        }
-      }
-      i += unit;
-    }
-  }
-}
-
 void readPixelOpcode(ByteReader& in, std::uint16_t op, const DecodeSource& source,
                      ToolkitBitmap& out) {
   const bool direct = op == 0x009A || op == 0x009B;
@@ -275,7 +241,7 @@ void readPixelOpcode(ByteReader& in, std::uint16_t op, const DecodeSource& sourc
     } else {
       const std::size_t count = rowBytes > 250 ? in.u16be() : in.u8();
       std::fill(row.begin(), row.end(), 0);
-      unpackBits(in.take(count), row, pixelSize == 16 ? 2 : 1);
+      unpackBits(in.take(count), row, pixelSize == 16 ? 2 : 1, "PICT");
     }
     std::uint8_t* o = out.row(static_cast<int>(y));
     if (outBits == 1) {

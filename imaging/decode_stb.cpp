@@ -1,11 +1,10 @@
-// TGA and the composite image of a Photoshop file through stb_image (Debian's libstb-dev header,
-// compiled here with only those two readers). Grey comes out 8-bit with a grey palette, colour
-// 24-bit, colour with a real alpha channel 32-bit with alpha.
+// TGA through stb_image (Debian's libstb-dev header, compiled here with only its TGA reader). Grey
+// comes out 8-bit with a grey palette, colour 24-bit, colour with a real alpha channel 32-bit with
+// alpha.
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_TGA
-#define STBI_ONLY_PSD
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -159,33 +158,6 @@ void decodeTga(const DecodeSource& source, ToolkitBitmap& out) {
     }
   }
   decodeWithStb(source, "TGA", out);
-}
-
-void decodePsd(const DecodeSource& source, ToolkitBitmap& out) {
-  // As for TGA, stb does not notice missing data: check that the composite image is all there.
-  ByteReader in(source.bytes, "PSD");
-  in.skip(4 + 2 + 6);  // signature, version, reserved
-  const std::uint64_t channels = in.u16be();
-  const std::uint64_t height = in.u32be();
-  const std::uint64_t width = in.u32be();
-  const std::uint64_t depth = in.u16be();
-  in.skip(2);  // colour mode
-  checkDimensions(width, height, source.maxPixels);
-  for (int section = 0; section < 3; ++section) {  // colour data, resources, layers and masks
-    in.skip(in.u32be());
-  }
-  const std::uint16_t compression = in.u16be();
-  const std::uint64_t rows = channels * height;
-  if (compression == 0) {
-    in.skip(rows * width * ((depth + 7) / 8));
-  } else if (compression == 1) {
-    std::uint64_t packed = 0;
-    for (std::uint64_t r = 0; r < rows; ++r) {
-      packed += in.u16be();
-    }
-    in.skip(packed);
-  }
-  decodeWithStb(source, "PSD", out);
 }
 
 }  // namespace decoders

@@ -10,6 +10,7 @@ target_sources(quendrel_imaging PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/decode_bmp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_tiff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_stb.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decode_psd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_pnm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_pcx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_pict.cpp

@@ -60,6 +60,13 @@ void applyExifOrientation(ToolkitBitmap& bitmap, int orientation);
 // header and IFD0), or 1 when it has none or the block is malformed.
 int exifOrientation(std::span<const std::uint8_t> tiffBlock);
 
+// PackBits, as PICT and Photoshop files use it: a count byte n, then n + 1 literal units (n >= 0)
+// or one unit repeated 1 - n times; -128 does nothing. Units are bytes, or two-byte words for
+// 16-bit PICT pixels. Fills out as far as the data goes; a run cut short by the end of packed is a
+// corrupt file.
+void unpackBits(std::span<const std::uint8_t> packed, std::span<std::uint8_t> out, std::size_t unit,
+                const char* format);
+
 // Bounds-checked reading of a byte buffer; running off the end is a truncated file.
 class ByteReader {
  public:

@@ -124,22 +124,39 @@ std::string caseName(const ::testing::TestParamInfo<FixtureCase>& info) {
 }
 
 const FixtureCase kEveryFormat[] = {
-    {"quad.jpg"},      {"quad_progressive.jpg"},
-    {"grey.png"},      {"rgba.png"},
-    {"quad.gif"},      {"anim.gif"},
-    {"bmp1.bmp"},      {"bmp4.bmp"},
-    {"bmp8.bmp"},      {"bmp24.bmp"},
-    {"bmp32.bmp"},     {"rle8.bmp"},
-    {"os2.bmp"},       {"quad.tif"},
-    {"quad.tga"},      {"quad_rle.tga"},
-    {"quad_cmap.tga"}, {"quad.psd"},
-    {"quad.pcx"},      {"palette.pcx"},
-    {"quad.pict"},     {"quad_direct.pict"},
-    {"quad.ppm"},      {"quad_plain.ppm"},
-    {"grey.pgm"},      {"grey16.pgm"},
-    {"bilevel.pbm"},   {"bilevel_plain.pbm"},
-    {"quad.webp"},     {"quad_lossless.webp"},
-    {"quad.heic"},     {"quad.avif"},
+    {"quad.jpg"},
+    {"quad_progressive.jpg"},
+    {"grey.png"},
+    {"rgba.png"},
+    {"quad.gif"},
+    {"anim.gif"},
+    {"bmp1.bmp"},
+    {"bmp4.bmp"},
+    {"bmp8.bmp"},
+    {"bmp24.bmp"},
+    {"bmp32.bmp"},
+    {"rle8.bmp"},
+    {"os2.bmp"},
+    {"quad.tif"},
+    {"quad.tga"},
+    {"quad_rle.tga"},
+    {"quad_cmap.tga"},
+    {"quad.psd"},
+    {"rgba.psd"},
+    {"quad.pcx"},
+    {"palette.pcx"},
+    {"quad.pict"},
+    {"quad_direct.pict"},
+    {"quad.ppm"},
+    {"quad_plain.ppm"},
+    {"grey.pgm"},
+    {"grey16.pgm"},
+    {"bilevel.pbm"},
+    {"bilevel_plain.pbm"},
+    {"quad.webp"},
+    {"quad_lossless.webp"},
+    {"quad.heic"},
+    {"quad.avif"},
 };
 
 class DecodeTruncated : public ::testing::TestWithParam<FixtureCase> {};
@@ -299,5 +316,28 @@ TEST_P(DecodeHugeHeader, IsRefusedWithCode10BeforeAnythingLargeIsAllocated) {
 
 INSTANTIATE_TEST_SUITE_P(Headers, DecodeHugeHeader, ::testing::ValuesIn(kHuge),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Inputs the fuzz targets once crashed on, named after the defect. Each must now decode or fail
+// with the toolkit's exception (under the sanitizers, any undefined behaviour aborts the test).
+class DecodeRegression : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(DecodeRegression, FailsCleanly) {
+  const std::vector<std::uint8_t> bytes =
+      readFixture(std::string("regressions/") + GetParam().file);
+  ASSERT_FALSE(bytes.empty());
+  ToolkitBitmap bitmap = sentinel();
+  const int code = codeOfDecoding(bytes, kMaxBitmapPixels, bitmap);
+  if (code != -1) {
+    expectUntouched(bitmap);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, DecodeRegression,
+                         ::testing::Values(FixtureCase{"psd-alpha-matte-out-of-range.psd"}),
+                         caseName);
 
 }  // namespace

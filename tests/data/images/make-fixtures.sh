@@ -55,6 +55,8 @@ pamtotga -rgb -norle "$tmp/quad.ppm" > quad.tga
 pamtotga -rgb "$tmp/quad.ppm" > quad_rle.tga
 pamtotga -cmap "$tmp/quad.ppm" > quad_cmap.tga
 quad -strip -type TrueColor -depth 8 quad.psd
+quad -strip -alpha set -fill none -draw "color 0,0 floodfill" -depth 8 rgba.psd
+grey -strip -colorspace Gray -depth 8 grey.psd
 quad -strip -type TrueColor quad.pcx
 quad -strip -type Palette palette.pcx
 quad -strip -type Palette quad.pict

@@ -265,6 +265,24 @@ TEST_F(Window, PaintsThePreviewOneToOneAtTheFrameCorner) {
   }
 }
 
+TEST_F(Window, MinimizingAndRestoringKeepsTheListAndThePreview) {
+  showPicture(300, 200);
+  list()->InsertItem(0, "photo.png");
+  const ToolkitBitmap preview = *dlg->previewImage;
+  dlg->OnSysCommand(ui::SC_MINIMIZE, 0);
+  EXPECT_TRUE(dlg->IsIconic());
+  dlg->OnSysCommand(ui::SC_RESTORE, 0);
+  EXPECT_FALSE(dlg->IsIconic());
+  EXPECT_EQ(list()->GetItemCount(), 1);
+  ASSERT_NE(dlg->previewImage, nullptr);
+  EXPECT_TRUE(std::equal(preview.pixels().begin(), preview.pixels().end(),
+                         dlg->previewImage->pixels().begin()));
+  const QImage shot = dlg->grab().toImage();
+  const std::uint8_t* p = preview.row(10) + 4 * 20;
+  EXPECT_EQ(shot.pixel(frame().left() + 20, frame().top() + 10) | 0xFF000000U,
+            qRgb(p[2], p[1], p[0]));
+}
+
 // Pan.
 
 enum class Act {

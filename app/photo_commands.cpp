@@ -1,6 +1,9 @@
 // The photo list and the commands that change it: Add, Replace and Finalize, the choice of a list
 // item, and the database commands Open ImageDB and Save.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -8,29 +11,30 @@
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
 #include "photodb/photo_database.h"
+#include "ui/modal.h"
 
 namespace {
 
-const ui::FileDialogOptions& imageFileDialog() {
-  static const ui::FileDialogOptions options{
-      .filters = {{"All", "*.*"},
-                  {"Images", "*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.giff;*.jpeg;*.psd"}},
-      .filterIndex = 2};
+ui::FileDialogOptions fileDialog(std::vector<ui::FileFilter> filters, int filterIndex) {
+  ui::FileDialogOptions options;
+  options.filters = std::move(filters);
+  options.filterIndex = filterIndex;
   return options;
 }
 
-const ui::FileDialogOptions& databaseOpenDialog() {
-  static const ui::FileDialogOptions options{.filters = {{"All", "*.*"}, {"PRC Files", "*.pdb"}},
-                                             .filterIndex = 2};
-  return options;
+ui::FileDialogOptions imageFileDialog() {
+  return fileDialog(
+      {{"All", "*.*"}, {"Images", "*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.giff;*.jpeg;*.psd"}}, 2);
 }
 
-const ui::FileDialogOptions& databaseSaveDialog() {
-  static const ui::FileDialogOptions options{
-      .filters = ui::parseFilterText("PDB File (*.pdb)|*.pdb|"),
-      .filterIndex = 1,
-      .defaultExtension = ".pdb",
-      .overwritePrompt = true};
+ui::FileDialogOptions databaseOpenDialog() {
+  return fileDialog({{"All", "*.*"}, {"PRC Files", "*.pdb"}}, 2);
+}
+
+ui::FileDialogOptions databaseSaveDialog() {
+  ui::FileDialogOptions options = fileDialog(ui::parseFilterText("PDB File (*.pdb)|*.pdb|"), 1);
+  options.defaultExtension = ".pdb";
+  options.overwritePrompt = true;
   return options;
 }
 
@@ -58,7 +62,7 @@ void CPhotoEditorDlg::enablePhotoCommands(bool enabled) {
 }
 
 std::optional<std::string> CPhotoEditorDlg::chooseImageFile() {
-  return ui::modalResponder().openFile(widget(), imageFileDialog());
+  return ui::modalResponder().openFile(this, imageFileDialog());
 }
 
 // The working and preview pictures for picture at the window's zoom and pan, made aside so that a
@@ -230,7 +234,7 @@ void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) 
 
 void CPhotoEditorDlg::OnOpenImageDb() {
   if (const std::optional<std::string> path =
-          ui::modalResponder().openFile(widget(), databaseOpenDialog())) {
+          ui::modalResponder().openFile(this, databaseOpenDialog())) {
     openDatabaseFile(*path);
   }
 }
@@ -288,8 +292,7 @@ void CPhotoEditorDlg::OnOK() {
     MessageBox("Please add or open an Image DB first");
     return;
   }
-  const std::optional<std::string> path =
-      ui::modalResponder().saveFile(widget(), databaseSaveDialog());
+  const std::optional<std::string> path = ui::modalResponder().saveFile(this, databaseSaveDialog());
   if (!path) {
     return;
   }
@@ -299,5 +302,20 @@ void CPhotoEditorDlg::OnOK() {
     MessageBox(failure.what());
   } catch (const PLTextException& failure) {
     reportToolkitFailure(failure);
+  }
+}
+
+void CPhotoEditorDlg::OnDropFiles(const std::vector<std::string>& paths) {
+  if (paths.size() != 1) {
+    return;
+  }
+  const std::string& path = paths.front();
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".pdb") {
+    openDatabaseFile(path);
+  } else if (GetDlgItem(IDC_ADD_IMAGE)->IsWindowEnabled()) {
+    addImageFile(path);
   }
 }

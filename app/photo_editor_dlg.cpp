@@ -26,6 +26,11 @@ std::span<const ui::MessageEntry> CPhotoEditorDlg::GetMessageMap() const {
       ui::onNotify(ui::NM_RELEASEDCAPTURE, IDC_ZOOM, &CPhotoEditorDlg::OnZoomReleased),
       ui::onHScroll(&CPhotoEditorDlg::OnHScroll),
       ui::onVScroll(&CPhotoEditorDlg::OnVScroll),
+      ui::onCommand(IDC_OPEN_IMAGEDB, &CPhotoEditorDlg::OnOpenImageDb),
+      ui::onCommand(IDC_ADD_IMAGE, &CPhotoEditorDlg::OnAddImage),
+      ui::onCommand(IDC_FINALIZE_IMAGE, &CPhotoEditorDlg::OnFinalizeImage),
+      ui::onCommand(IDC_REPLACE_IMAGE, &CPhotoEditorDlg::OnReplaceImage),
+      ui::onNotify(ui::LVN_ITEMCHANGED, IDC_PHOTO_LIST, &CPhotoEditorDlg::OnListItemChanged),
   };
   return map;
 }
@@ -55,12 +60,8 @@ bool CPhotoEditorDlg::OnInitDialog() {
   workingImage.reset();
   previewImage.reset();
   resetPhotoListView();
+  DragAcceptFiles(true);
   return true;
-}
-
-void CPhotoEditorDlg::OnOK() {
-  // Saving the photos as a database arrives with the database commands. Unlike the default OK,
-  // this never closes the window.
 }
 
 void CPhotoEditorDlg::resetZoomAndPan() {

@@ -5,9 +5,12 @@
 #include <QIcon>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "imaging/toolkit.h"
+#include "photodb/photo_list.h"
 #include "ui/dialog.h"
 
 class CPhotoEditorDlg : public ui::Dialog {
@@ -36,6 +39,27 @@ class CPhotoEditorDlg : public ui::Dialog {
   void OnHScroll(unsigned code, unsigned position, ui::Control* bar);
   void OnVScroll(unsigned code, unsigned position, ui::Control* bar);
   void OnZoomReleased(const ui::Notify& notify, long* result);
+  void OnAddImage();
+  void OnReplaceImage();
+  void OnFinalizeImage();
+  void OnListItemChanged(const ui::Notify& notify, long* result);
+  void OnOpenImageDb();
+  // Files dropped on the window: one image file is added as by Add Image (while Add Image is
+  // enabled), a .pdb file is opened as by Open ImageDB.
+  void OnDropFiles(const std::vector<std::string>& paths) override;
+
+  // The picture of the entry at position (0 = first), or null past the end.
+  ToolkitBitmap* imageAtIndex(int position) const;
+  // Destroys every photo and the working and preview pictures; the list view is left alone.
+  void clearPhotoList();
+  // Enables or disables Add Image, Save, Replace Image and the photo list.
+  void enablePhotoCommands(bool enabled);
+  // Asks for an image file; nothing when the user cancels.
+  std::optional<std::string> chooseImageFile();
+  // Adds the picture of an image file as a new photo, as Add Image does after its dialog.
+  void addImageFile(const std::string& path);
+  // Replaces the photos with those of a database file, as Open ImageDB does after its dialog.
+  void openDatabaseFile(const std::string& path);
 
   // Origin of the crop from a pan position.
   void cropXFromScroll(int position);
@@ -54,6 +78,7 @@ class CPhotoEditorDlg : public ui::Dialog {
   int hScrollPos = 0;
   int zoomPos = 0;
   int nextPhotoId = 2000;  // the last photo id handed out
+  PhotoList photoList;     // the photos being edited, in list view order
   // The picture of the photo being edited; not owned here.
   ToolkitBitmap* currentImage = nullptr;
   // currentImage at 32 bits per pixel, scaled for the zoom.
@@ -71,6 +96,14 @@ class CPhotoEditorDlg : public ui::Dialog {
 
  private:
   bool haveAllPictures() const;
+  // Makes picture current and builds its working and preview pictures at the zoom and pan the
+  // controls show. On a toolkit failure everything is put back as it was and the failure passes
+  // on.
+  void showPicture(ToolkitBitmap* picture);
+  // Puts the slider and the pan bars back to positions saved before a failed command.
+  void restoreZoomAndPan(int zoom, int horizontal, int vertical);
+  // A toolkit failure (memory exhausted) while a command prepared a picture.
+  void reportToolkitFailure(const PLTextException& failure);
   // An exact 32-bit copy of currentImage, for the zoom to resize.
   void copyCurrentAt32(ToolkitBitmap& into);
 

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
+#include <QUrl>
 #include <algorithm>
 
 #include "ui/modal.h"
@@ -333,6 +337,39 @@ void Dialog::paintEvent(QPaintEvent* event) {
     OnPaint();
   }
   painting_ = false;
+}
+
+namespace {
+
+// The local files a drag carries; empty when it carries anything else.
+std::vector<std::string> droppedFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) {
+    return paths;
+  }
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) {
+      return {};
+    }
+    paths.push_back(url.toLocalFile().toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
+void Dialog::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFiles(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void Dialog::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> paths = droppedFiles(event->mimeData());
+  if (!paths.empty()) {
+    event->acceptProposedAction();
+    OnDropFiles(paths);
+  }
 }
 
 void Dialog::contextMenuEvent(QContextMenuEvent* event) {

@@ -145,6 +145,10 @@ class Dialog : public QDialog {
   void dispatchSysCommand(unsigned id, long parameter);
   QIcon queryDragIcon();
 
+  // Lets files be dropped on the window; each drop of local files reaches OnDropFiles.
+  void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
+  virtual void OnDropFiles(const std::vector<std::string>& /*paths*/) {}
+
   // Controls that must hold a picture of at least this size; consulted by Create.
   void requireMinimumSize(int id, int width, int height);
 
@@ -166,6 +170,8 @@ class Dialog : public QDialog {
 
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void reject() override;
   void accept() override;
 #ifdef _WIN32

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -394,6 +397,39 @@ TEST_F(PhotoCommands, ALongPathIsAccepted) {
   writePngFile(file, testing_support::positionPicture(200, 200));
   addImage(file);
   EXPECT_EQ(itemTexts(), std::vector<std::string>{file});
+}
+
+// Dropping files on the window, as from a file manager.
+TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
+  ASSERT_TRUE(dlg->acceptDrops());
+  const auto drop = [this](const std::vector<std::string>& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& file : files) {
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    }
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.get(), &enter);
+    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.get(), &event);
+  };
+  const std::string first = picture("first.png", 200, 200);
+  drop({first});
+  EXPECT_EQ(itemTexts(), std::vector<std::string>{first});
+  EXPECT_TRUE(commandsEnabled(false));
+  drop({picture("second.png", 200, 200)});
+  EXPECT_EQ(dlg->photoList.size(), 1u) << "Add Image is disabled while editing";
+  press(IDC_FINALIZE_IMAGE);
+  drop({first, first});
+  EXPECT_EQ(dlg->photoList.size(), 1u) << "two files at once are not taken";
+
+  responder.files.push_back(path("db.pdb"));
+  press(IDC_SAVE);
+  addImage(first);
+  press(IDC_FINALIZE_IMAGE);
+  drop({path("db.pdb")});
+  EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ class Window : public ::testing::Test {
   void releaseZoom() { click(zoom(), zoom()->partRect(QStyle::SC_SliderHandle).center()); }
 
   ToolkitBitmap picture;
+  // Message boxes and file dialogs of the commands are answered here, never shown.
+  testing_support::ScriptedResponder responder;
   std::unique_ptr<CountingDlg> dlg;
 };
 

@@ -7,6 +7,10 @@ bool CPhotoEditorApp::InitInstance() {
   // three-dimensional look.
   CPhotoEditorDlg dlg(nullptr);
   m_pMainWnd = &dlg;
+  if (!filesToOpen.empty()) {
+    dlg.Create();
+    dlg.OnDropFiles(filesToOpen);
+  }
   dlg.DoModal();
   m_pMainWnd = nullptr;
   return false;

@@ -63,6 +63,8 @@ const DialogTemplate& aboutTemplate() {
   return dialog;
 }
 
+}  // namespace
+
 // The icon: a phone in sixteen-colour tones whose screen shows a caller's portrait. Drawn on a
 // 32-unit grid and scaled, so that both sizes show the same picture.
 QPixmap drawIcon(int size) {
@@ -104,8 +106,6 @@ QPixmap drawIcon(int size) {
   }
   return pixmap;
 }
-
-}  // namespace
 
 const ui::DialogTemplate& loadDialogTemplate(int id) {
   static const DialogTemplate none{};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <string>
 
 #include "ui/dialog_template.h"
@@ -45,3 +46,7 @@ QIcon loadIconResource(int id);
 
 // Makes the icons available to icon controls of the templates.
 void installResources();
+
+// The program's icon drawn at size × size pixels (the same picture at every size), for the
+// window and for the icon files a desktop installs. Needs a running QGuiApplication.
+QPixmap drawIcon(int size);

@@ -1,10 +1,13 @@
 // Grabs the main window, drawn without a display, to a PNG file for the documentation.
-//   quendrel_screenshot OUTPUT.png [--photo]
-// With --photo a drawn landscape is the current picture, zoomed and panned a little.
+//   quendrel_screenshot OUTPUT.png [--photo | --list]
+// With --photo a drawn landscape is the current picture, zoomed and panned a little; with --list
+// three drawn pictures are added and finalized through the window's own commands.
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,8 +17,8 @@
 
 namespace {
 
-// A small scene: sky, sun, hills; as a toolkit picture (blue, green, red, alpha).
-ToolkitBitmap drawnPicture() {
+// A small scene: sky, sun, hills; the sun placed by sunX.
+QImage drawnScene(double sunX = 470) {
   QImage image(640, 480, QImage::Format_RGB32);
   QPainter painter(&image);
   QLinearGradient sky(0, 0, 0, 300);
@@ -24,13 +27,18 @@ ToolkitBitmap drawnPicture() {
   painter.fillRect(image.rect(), sky);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 210, 60));
-  painter.drawEllipse(QPointF(470, 110), 55, 55);
+  painter.drawEllipse(QPointF(sunX, 110), 55, 55);
   painter.setBrush(QColor(60, 140, 60));
   painter.drawEllipse(QRectF(-200, 260, 700, 400));
   painter.setBrush(QColor(30, 100, 40));
   painter.drawEllipse(QRectF(250, 300, 600, 400));
   painter.end();
+  return image;
+}
 
+// The scene as a toolkit picture (blue, green, red, alpha).
+ToolkitBitmap drawnPicture() {
+  const QImage image = drawnScene();
   ToolkitBitmap picture;
   createBitmap(picture, image.width(), image.height(), 32, false, {});
   for (int y = 0; y < image.height(); ++y) {
@@ -64,6 +72,18 @@ int main(int argc, char** argv) {
     window.updatePreviewCrop();
     // The thumb dragged to 60: the window crops and repaints by itself.
     window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->setSliderPosition(60);
+  }
+  QTemporaryDir files;
+  if (argc > 2 && std::strcmp(argv[2], "--list") == 0) {
+    QDir(files.path()).mkpath("Pictures");
+    const char* names[] = {"morning.png", "noon.png", "evening.png"};
+    for (int i = 0; i < 3; ++i) {
+      const QString path = files.path() + "/Pictures/" + names[i];
+      drawnScene(150 + 200 * i).save(path, "PNG");
+      window.addImageFile(path.toStdString());
+      window.OnFinalizeImage();
+    }
+    window.item<ui::ListView>(IDC_PHOTO_LIST)->SetItemSelected(1, true);
   }
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);

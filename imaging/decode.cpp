@@ -1,13 +1,12 @@
 // decodeImageFile: reads the file into memory and hands it to the decoder its first bytes name.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -64,21 +63,25 @@ bool isHeif(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    if (error || !std::filesystem::exists(path, error)) {
+      throw PLTextException(kToolkitErrFile, "Cannot open " + path + ": no such file.");
+    }
+    throw PLTextException(kToolkitErrFile, "Cannot read " + path + ": not a regular file.");
+  }
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (file == nullptr) {
     throw PLTextException(kToolkitErrFile,
                           "Cannot open " + path + ": " + std::strerror(errno) + ".");
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw PLTextException(kToolkitErrFile, "Cannot read " + path + ": not a regular file.");
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) {
+    throw PLTextException(kToolkitErrFile, "Cannot read " + path + ": " + error.message() + ".");
   }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > kMaxFileBytes) {
     throw PLTextException(kToolkitErrNoMemory, "File too large: " + path + ".");
   }
@@ -88,20 +91,10 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      throw PLTextException(kToolkitErrFile,
-                            "Cannot read " + path + ": " + std::strerror(errno) + ".");
-    }
-    if (got == 0) {
-      break;  // the file shrank while we read it; decode what is there
-    }
-    done += static_cast<std::size_t>(got);
+  // A file that shrank while we read it is decoded as far as it goes.
+  const std::size_t done = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  if (done < bytes.size() && std::ferror(file.get()) != 0) {
+    throw PLTextException(kToolkitErrFile, "Cannot read " + path + ".");
   }
   bytes.resize(done);
   return bytes;

@@ -89,13 +89,24 @@ void CPhotoEditorDlg::showPicture(ToolkitBitmap* picture) {
   }
 }
 
-void CPhotoEditorDlg::restoreZoomAndPan(int zoom, int horizontal, int vertical) {
-  zoomPos = zoom;
-  hScrollPos = horizontal;
-  vScrollPos = vertical;
-  item<ui::Trackbar>(IDC_ZOOM)->SetPos(zoom);
-  item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->SetScrollPos(horizontal, true);
-  item<ui::ScrollBar>(IDC_PAN_VERTICAL)->SetScrollPos(vertical, true);
+bool CPhotoEditorDlg::showAtZoomZero(ToolkitBitmap* picture) {
+  const int zoom = zoomPos;
+  const int horizontal = hScrollPos;
+  const int vertical = vScrollPos;
+  resetZoomAndPan();
+  try {
+    showPicture(picture);
+    return true;
+  } catch (const PLTextException& failure) {
+    zoomPos = zoom;
+    hScrollPos = horizontal;
+    vScrollPos = vertical;
+    item<ui::Trackbar>(IDC_ZOOM)->SetPos(zoom);
+    item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->SetScrollPos(horizontal, true);
+    item<ui::ScrollBar>(IDC_PAN_VERTICAL)->SetScrollPos(vertical, true);
+    reportToolkitFailure(failure);
+    return false;
+  }
 }
 
 void CPhotoEditorDlg::reportToolkitFailure(const PLTextException& failure) {
@@ -218,18 +229,9 @@ void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) 
   if (picture == nullptr || picture == currentImage) {
     return;
   }
-  const int oldZoom = zoomPos;
-  const int oldH = hScrollPos;
-  const int oldV = vScrollPos;
-  resetZoomAndPan();
-  try {
-    showPicture(picture);
-  } catch (const PLTextException& failure) {
-    restoreZoomAndPan(oldZoom, oldH, oldV);
-    reportToolkitFailure(failure);
-    return;
+  if (showAtZoomZero(picture)) {
+    repaintWindow();
   }
-  repaintWindow();
 }
 
 void CPhotoEditorDlg::OnOpenImageDb() {
@@ -256,15 +258,7 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   }
   // The first photo is prepared before anything of the old list goes, so that a failure keeps the
   // window as it was.
-  const int oldZoom = zoomPos;
-  const int oldH = hScrollPos;
-  const int oldV = vScrollPos;
-  resetZoomAndPan();
-  try {
-    showPicture(opened.first()->image.get());
-  } catch (const PLTextException& failure) {
-    restoreZoomAndPan(oldZoom, oldH, oldV);
-    reportToolkitFailure(failure);
+  if (!showAtZoomZero(opened.first()->image.get())) {
     return;
   }
   std::unique_ptr<ToolkitBitmap> working = std::move(workingImage);

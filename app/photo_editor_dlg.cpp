@@ -359,10 +359,21 @@ void CPhotoEditorDlg::OnVScroll(unsigned code, unsigned position, ui::Control* b
 }
 
 void CPhotoEditorDlg::OnZoomReleased(const ui::Notify& /*notify*/, long* result) {
+  const int previous = zoomPos;
   zoomPos = item<ui::Trackbar>(IDC_ZOOM)->GetPos();
   SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(zoomPos));
-  rescaleWorkingImage();
-  updatePreviewCrop();
+  try {
+    rescaleWorkingImage();
+    updatePreviewCrop();
+  } catch (const PLTextException& failure) {
+    // A zoom too large for memory: the slider goes back to the zoom the preview still shows.
+    zoomPos = previous;
+    item<ui::Trackbar>(IDC_ZOOM)->SetPos(previous);
+    SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(previous));
+    rescaleWorkingImage();
+    updatePreviewCrop();
+    reportToolkitFailure(failure);
+  }
   repaintWindow();
   *result = 0;
 }

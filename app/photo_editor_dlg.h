@@ -100,8 +100,9 @@ class CPhotoEditorDlg : public ui::Dialog {
   // controls show. On a toolkit failure everything is put back as it was and the failure passes
   // on.
   void showPicture(ToolkitBitmap* picture);
-  // Puts the slider and the pan bars back to positions saved before a failed command.
-  void restoreZoomAndPan(int zoom, int horizontal, int vertical);
+  // showPicture after resetZoomAndPan; on a toolkit failure the slider and pan bars go back to
+  // where they were, the failure is reported and the answer is false.
+  bool showAtZoomZero(ToolkitBitmap* picture);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
   void reportToolkitFailure(const PLTextException& failure);
   // An exact 32-bit copy of currentImage, for the zoom to resize.

@@ -399,6 +399,40 @@ TEST_F(PhotoCommands, ALongPathIsAccepted) {
   EXPECT_EQ(itemTexts(), std::vector<std::string>{file});
 }
 
+// A picture whose zoomed copy would pass the toolkit's size limit: the zoom and Finalize report
+// it and leave the photo and the window as they were.
+TEST_F(PhotoCommands, AZoomTooLargeForMemoryIsReportedAndUndone) {
+  auto entry = std::make_unique<PhotoEntry>();
+  entry->image = std::make_unique<ToolkitBitmap>();
+  // 160 × 70000 fits; five times that (800 × 350000) is above 2^28 pixels.
+  createBitmap(*entry->image, 160, 70000, 8, false, {});
+  entry->photoId = 2001;
+  ToolkitBitmap* tall = entry->image.get();
+  dlg->photoList.append(std::move(entry));
+  list()->InsertItem(0, "tall");
+  dlg->workingImage = std::make_unique<ToolkitBitmap>();
+  dlg->previewImage = std::make_unique<ToolkitBitmap>();
+  dlg->currentImage = tall;
+  dlg->rescaleWorkingImage();
+  dlg->updatePreviewCrop();
+  dlg->enablePhotoCommands(false);
+
+  zoomAndPan(100, 0, 0);
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text.rfind("The picture could not be prepared\n", 0), 0u)
+      << responder.messages[0].text;
+  EXPECT_EQ(dlg->zoomPos, 0);
+  EXPECT_EQ(dlg->item<ui::Trackbar>(IDC_ZOOM)->GetPos(), 0);
+  EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{160, 70000}));
+
+  // Finalize at a zoom that cannot be made keeps the photo and the Editing state.
+  dlg->zoomPos = 100;
+  press(IDC_FINALIZE_IMAGE);
+  EXPECT_EQ(responder.messages.size(), 2u);
+  EXPECT_EQ(bitmapSize(*tall), (BitmapSize{160, 70000}));
+  EXPECT_TRUE(commandsEnabled(false));
+}
+
 // Dropping files on the window, as from a file manager.
 TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   ASSERT_TRUE(dlg->acceptDrops());

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -398,6 +399,92 @@ TEST_F(PhotoCommands, ALongPathIsAccepted) {
   addImage(file);
   EXPECT_EQ(itemTexts(), std::vector<std::string>{file});
 }
+
+// The Ready and Editing states after each command, from a window holding one finalized photo
+// that is selected, and a saved database of it.
+class CommandState;
+struct StateCase {
+  const char* name;
+  std::function<void(CommandState&)> command;
+  bool ready;
+};
+void PrintTo(const StateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CommandState : public PhotoCommands, public ::testing::WithParamInterface<StateCase> {
+ public:
+  void prepare() {
+    addImage(picture("first.png", 200, 200));
+    press(IDC_FINALIZE_IMAGE);
+    responder.files.push_back(path("db.pdb"));
+    press(IDC_SAVE);
+    select({0});
+    ASSERT_TRUE(commandsEnabled(true));
+  }
+  void addFile(const std::string& file) { addImage(file); }
+  void pressButton(int id) { press(id); }
+  void answer(std::optional<std::string> file) { responder.files.push_back(std::move(file)); }
+  std::string at(const std::string& name) { return path(name); }
+  std::string image(const std::string& name) { return picture(name, 180, 240); }
+};
+
+TEST_P(CommandState, FollowsTheCommand) {
+  prepare();
+  GetParam().command(*this);
+  EXPECT_TRUE(commandsEnabled(GetParam().ready));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandState,
+    ::testing::Values(StateCase{"AddImage",
+                                [](CommandState& c) { c.addFile(c.image("second.png")); }, false},
+                      StateCase{"AddCancelled",
+                                [](CommandState& c) {
+                                  c.answer(std::nullopt);
+                                  c.pressButton(IDC_ADD_IMAGE);
+                                },
+                                true},
+                      StateCase{"AddNotAnImage",
+                                [](CommandState& c) {
+                                  std::ofstream(c.at("text.png")) << "text";
+                                  c.addFile(c.at("text.png"));
+                                },
+                                true},
+                      StateCase{"ReplaceImage",
+                                [](CommandState& c) {
+                                  c.answer(c.image("other.png"));
+                                  c.pressButton(IDC_REPLACE_IMAGE);
+                                },
+                                false},
+                      StateCase{"AddThenFinalize",
+                                [](CommandState& c) {
+                                  c.addFile(c.image("second.png"));
+                                  c.pressButton(IDC_FINALIZE_IMAGE);
+                                },
+                                true},
+                      StateCase{"FinalizeAlone",
+                                [](CommandState& c) { c.pressButton(IDC_FINALIZE_IMAGE); }, true},
+                      StateCase{"Save",
+                                [](CommandState& c) {
+                                  c.answer(c.at("again.pdb"));
+                                  c.pressButton(IDC_SAVE);
+                                },
+                                true},
+                      StateCase{"OpenImageDb",
+                                [](CommandState& c) {
+                                  c.answer(c.at("db.pdb"));
+                                  c.pressButton(IDC_OPEN_IMAGEDB);
+                                },
+                                true},
+                      StateCase{"OpenWhileEditing",
+                                [](CommandState& c) {
+                                  c.addFile(c.image("second.png"));
+                                  c.answer(c.at("db.pdb"));
+                                  c.pressButton(IDC_OPEN_IMAGEDB);
+                                },
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A picture whose zoomed copy would pass the toolkit's size limit: the zoom and Finalize report
 // it and leave the photo and the window as they were.

@@ -307,6 +307,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "not-an-image.jpg: not a photo database"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+// On a terminal a progress line counts the images and is cleared at the end; elsewhere (as in
+// every other test here) stderr stays empty on success.
+TEST_F(CliTest, ProgressLineOnlyOnATerminal) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  const ProcessResult plain = cli({"make", "plain.pdb", a, a});
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, "");
+  // script(1) gives the tool a pseudo-terminal and copies what it shows to stdout.
+  const ProcessResult onTerminal =
+      shell("script -qec " +
+            quote(quote(QUENDREL_CLI_PATH) + " make tty.pdb " + quote(a) + " " + quote(a)) +
+            " /dev/null");
+  ASSERT_EQ(onTerminal.status, 0) << onTerminal.err;
+  EXPECT_NE(onTerminal.out.find("[1/2] " + a), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find("[2/2] " + a), std::string::npos) << onTerminal.out;
+  EXPECT_EQ(onTerminal.out.substr(onTerminal.out.size() - 4), "\r\033[K") << "cleared at the end";
+  EXPECT_EQ(fs::file_size(path("tty.pdb")), databaseSize(2));
+}
+
 TEST_F(CliTest, HelpAndVersion) {
   const ProcessResult help = cli({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -119,25 +119,36 @@ void CPhotoEditorDlg::OnAddImage() {
   }
 }
 
-void CPhotoEditorDlg::addImageFile(const std::string& path) {
+std::unique_ptr<ToolkitBitmap> CPhotoEditorDlg::readImageFile(const std::string& path) {
   auto picture = std::make_unique<ToolkitBitmap>();
   try {
     decodeAndEnlarge(path, *picture);
   } catch (const PLTextException&) {
-    MessageBox("File doesn't seem to be a valid image\n" + path);
+    reportInvalidImage(path);
+    return nullptr;
+  }
+  return picture;
+}
+
+void CPhotoEditorDlg::reportInvalidImage(const std::string& path) {
+  MessageBox("File doesn't seem to be a valid image\n" + path);
+}
+
+void CPhotoEditorDlg::addImageFile(const std::string& path) {
+  std::unique_ptr<ToolkitBitmap> picture = readImageFile(path);
+  if (picture == nullptr) {
+    return;
+  }
+  try {
+    // Shown before the photo joins the list, so that a picture too large to scale changes
+    // nothing.
+    showPicture(picture.get());
+  } catch (const PLTextException&) {
+    reportInvalidImage(path);
     return;
   }
   auto entry = std::make_unique<PhotoEntry>();
   entry->image = std::move(picture);
-  ToolkitBitmap* image = entry->image.get();
-  try {
-    // Shown before the entry joins the list, so that a picture too large to scale changes
-    // nothing.
-    showPicture(image);
-  } catch (const PLTextException&) {
-    MessageBox("File doesn't seem to be a valid image\n" + path);
-    return;
-  }
   enablePhotoCommands(false);
   nextPhotoId = nextPhotoId + 1;
   entry->photoId = nextPhotoId;
@@ -157,11 +168,8 @@ void CPhotoEditorDlg::OnReplaceImage() {
   if (!path) {
     return;
   }
-  auto picture = std::make_unique<ToolkitBitmap>();
-  try {
-    decodeAndEnlarge(*path, *picture);
-  } catch (const PLTextException&) {
-    MessageBox("File doesn't seem to be a valid image\n" + *path);
+  std::unique_ptr<ToolkitBitmap> picture = readImageFile(*path);
+  if (picture == nullptr) {
     return;
   }
   int position = 0;
@@ -177,7 +185,7 @@ void CPhotoEditorDlg::OnReplaceImage() {
   try {
     showPicture(picture.get());
   } catch (const PLTextException&) {
-    MessageBox("File doesn't seem to be a valid image\n" + *path);
+    reportInvalidImage(*path);
     return;
   }
   // The photo keeps its number, and so its place in the saved database.

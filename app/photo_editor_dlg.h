@@ -103,6 +103,10 @@ class CPhotoEditorDlg : public ui::Dialog {
   // showPicture after resetZoomAndPan; on a toolkit failure the slider and pan bars go back to
   // where they were, the failure is reported and the answer is false.
   bool showAtZoomZero(ToolkitBitmap* picture);
+  // The picture of an image file, decoded and enlarged when small; null, after the message, when
+  // it is no picture the toolkit can read.
+  std::unique_ptr<ToolkitBitmap> readImageFile(const std::string& path);
+  void reportInvalidImage(const std::string& path);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
   void reportToolkitFailure(const PLTextException& failure);
   // An exact 32-bit copy of currentImage, for the zoom to resize.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imaging/toolkit.h"
+#include "photodb/palm_palette.h"
 
 namespace {
 
@@ -64,32 +65,6 @@ const ToolkitBitmap& picture(const char* name, int width, int height) {
   return loaded.back().second;
 }
 
-std::vector<PaletteEntry> palmPalette() {
-  const std::uint8_t levels[6] = {0xFF, 0xCC, 0x99, 0x66, 0x33, 0x00};
-  std::vector<PaletteEntry> palette;
-  for (int half = 0; half < 2; ++half) {
-    for (int red = 0; red < 6; ++red) {
-      for (int blue = half * 3; blue < half * 3 + 3; ++blue) {
-        for (int green = 0; green < 6; ++green) {
-          if (red != 5 || blue != 5 || green != 5) {
-            palette.push_back({levels[blue], levels[green], levels[red], 255});
-          }
-        }
-      }
-    }
-  }
-  for (std::uint8_t grey : {0x11, 0x22, 0x44, 0x55, 0x77, 0x88, 0xAA, 0xBB, 0xDD, 0xEE}) {
-    palette.push_back({grey, grey, grey, 255});
-  }
-  palette.push_back({0xC0, 0xC0, 0xC0, 255});
-  palette.push_back({0x00, 0x00, 0x80, 255});
-  palette.push_back({0x80, 0x00, 0x80, 255});
-  palette.push_back({0x00, 0x80, 0x00, 255});
-  palette.push_back({0x80, 0x80, 0x00, 255});
-  palette.resize(256, PaletteEntry{0, 0, 0, 255});
-  return palette;
-}
-
 void decodeJpeg(benchmark::State& state) {
   const std::string path = inputPath("photo.jpg");
   if (path.empty()) {
@@ -132,7 +107,7 @@ BENCHMARK_CAPTURE(resize, 6000x4000to240x160, 240, 160)
 
 void quantize(benchmark::State& state, const char* name, int width, int height) {
   const ToolkitBitmap& source = picture(name, width, height);
-  const std::vector<PaletteEntry> palette = palmPalette();
+  const std::span<const PaletteEntry> palette = palmPalette();
   ToolkitBitmap quantized;
   for (auto _ : state) {
     quantizeToPalette(source, quantized, palette);

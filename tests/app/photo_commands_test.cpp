@@ -14,12 +14,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "photodb/palm_palette.h"
 #include "tests/app/test_support.h"
+#include "tests/common/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -28,32 +28,8 @@ namespace {
 using testing_support::click;
 using testing_support::ScriptedResponder;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The resources of a database file by id, read straight from its table.
-std::map<unsigned, std::string> resourcesById(const std::string& file) {
-  const auto be = [&](std::size_t at, int bytes) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) {
-      value = (value << 8) | static_cast<std::uint8_t>(file[at + i]);
-    }
-    return value;
-  };
-  std::map<unsigned, std::string> resources;
-  const unsigned count = be(76, 2);
-  for (unsigned i = 0; i < count; ++i) {
-    const std::size_t at = 78 + 10 * i;
-    const std::uint32_t begin = be(at + 6, 4);
-    const std::uint32_t end = i + 1 < count ? be(at + 16, 4) : file.size();
-    resources[be(at + 4, 2)] = file.substr(begin, end - begin);
-  }
-  return resources;
-}
+using test_files::readFile;
+using test_files::resourcesById;
 
 class PhotoCommands : public ::testing::Test {
  protected:

@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "imaging/toolkit.h"
 #include "photodb/palm_palette.h"
+#include "tests/common/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -30,12 +30,7 @@ struct ProcessResult {
   std::string err;
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_files::readFile;
 
 std::string quote(const std::string& text) {
   std::string quoted = "'";
@@ -153,24 +148,11 @@ TEST_F(CliTest, ExtractedPicturesMatchWhatPalmtopnmDecodes) {
   ASSERT_TRUE(fs::exists(path("pictures/2001.png")));
   ASSERT_TRUE(fs::exists(path("pictures/2001-thumb.png")));
 
-  // The 160 × 160 record is the last resource of a one-photo database or the first after the
-  // thumbnail: take it by its offset from the table and hand it to palmtopnm.
-  const std::string db = readFile(path("out.pdb"));
-  const auto be32 = [&](std::size_t at) {
-    return (std::uint32_t(std::uint8_t(db[at])) << 24) |
-           (std::uint32_t(std::uint8_t(db[at + 1])) << 16) |
-           (std::uint32_t(std::uint8_t(db[at + 2])) << 8) | std::uint32_t(std::uint8_t(db[at + 3]));
-  };
-  std::size_t pictureOffset = 0;
-  for (std::size_t entry = 0; entry < 2; ++entry) {
-    const std::size_t at = 78 + 10 * entry;
-    const unsigned id = (std::uint8_t(db[at + 4]) << 8) | std::uint8_t(db[at + 5]);
-    if (id == 4001) {
-      pictureOffset = be32(at + 6);
-    }
-  }
-  ASSERT_NE(pictureOffset, 0u);
-  std::ofstream(path("record.palm"), std::ios::binary) << db.substr(pictureOffset, 25616);
+  // The 160 × 160 record, taken by its place in the table, goes to palmtopnm as it is.
+  const auto resources = test_files::resourcesById(readFile(path("out.pdb")));
+  ASSERT_EQ(resources.count(4001), 1u);
+  ASSERT_EQ(resources.at(4001).size(), 25616u);
+  std::ofstream(path("record.palm"), std::ios::binary) << resources.at(4001);
   const ProcessResult palm = shell("palmtopnm record.palm | pnmtopng > record.png");
   ASSERT_EQ(palm.status, 0) << palm.err;
 

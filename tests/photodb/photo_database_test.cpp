@@ -9,11 +9,11 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "photodb/palm_palette.h"
 #include "photodb/photo_database.h"
 #include "photodb/photo_record.h"
+#include "tests/common/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -21,32 +21,10 @@ namespace {
 
 using Bytes = std::string;
 
-Bytes readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-unsigned be16(const Bytes& b, std::size_t at) {
-  return (unsigned(std::uint8_t(b[at])) << 8) | std::uint8_t(b[at + 1]);
-}
-std::uint32_t be32(const Bytes& b, std::size_t at) {
-  return (std::uint32_t(be16(b, at)) << 16) | be16(b, at + 2);
-}
-
-// The resources of a database file as id → bytes, read straight from the table.
-std::map<unsigned, Bytes> resourcesById(const Bytes& file) {
-  const unsigned count = be16(file, 76);
-  std::map<unsigned, Bytes> resources;
-  for (unsigned i = 0; i < count; ++i) {
-    const std::size_t at = 78 + 10 * i;
-    const std::uint32_t begin = be32(file, at + 6);
-    const std::uint32_t end = i + 1 < count ? be32(file, at + 16) : file.size();
-    resources[be16(file, at + 4)] = file.substr(begin, end - begin);
-  }
-  return resources;
-}
+using test_files::be16;
+using test_files::be32;
+using test_files::readFile;
+using test_files::resourcesById;
 
 using Paint = std::function<void(int x, int y, std::uint8_t* bgra)>;
 

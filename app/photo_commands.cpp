@@ -22,9 +22,21 @@ ui::FileDialogOptions fileDialog(std::vector<ui::FileFilter> filters, int filter
   return options;
 }
 
+// The window's traditional patterns first, in their order, then every other extension of a format
+// the toolkit reads, so that a folder of HEIC or WebP photos does not look empty.
+std::string imagesFilterPatterns() {
+  std::string patterns = "*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.giff;*.jpeg;*.psd";
+  for (std::string_view extension : kImageFileExtensions) {
+    const std::string pattern = "*." + std::string(extension);
+    if ((";" + patterns + ";").find(";" + pattern + ";") == std::string::npos) {
+      patterns += ";" + pattern;
+    }
+  }
+  return patterns;
+}
+
 ui::FileDialogOptions imageFileDialog() {
-  return fileDialog(
-      {{"All", "*.*"}, {"Images", "*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.giff;*.jpeg;*.psd"}}, 2);
+  return fileDialog({{"All", "*.*"}, {"Images", imagesFilterPatterns()}}, 2);
 }
 
 ui::FileDialogOptions databaseOpenDialog() {
@@ -113,6 +125,20 @@ void CPhotoEditorDlg::reportToolkitFailure(const PLTextException& failure) {
   MessageBox("The picture could not be prepared\n" + failure.text());
 }
 
+bool CPhotoEditorDlg::mayDiscardUnsavedPhotos() {
+  if (!unsavedPhotos_) {
+    return true;
+  }
+  return MessageBox("Discard the unsaved photos?",
+                    ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) == ui::IDYES;
+}
+
+void CPhotoEditorDlg::OnCancel() {
+  if (mayDiscardUnsavedPhotos()) {
+    ui::Dialog::OnCancel();
+  }
+}
+
 void CPhotoEditorDlg::OnAddImage() {
   if (const std::optional<std::string> path = chooseImageFile()) {
     addImageFile(*path);
@@ -153,6 +179,7 @@ void CPhotoEditorDlg::addImageFile(const std::string& path) {
   nextPhotoId = nextPhotoId + 1;
   entry->photoId = nextPhotoId;
   photoList.append(std::move(entry));
+  unsavedPhotos_ = true;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   list->InsertItem(list->GetItemCount(), path);
   repaintWindow();
@@ -190,6 +217,7 @@ void CPhotoEditorDlg::OnReplaceImage() {
   }
   // The photo keeps its number, and so its place in the saved database.
   entry->image = std::move(picture);
+  unsavedPhotos_ = true;
   enablePhotoCommands(false);
   list->DeleteItem(position);
   list->InsertItem(position, *path);
@@ -205,6 +233,7 @@ void CPhotoEditorDlg::OnFinalizeImage() {
       ToolkitBitmap finished;
       copyBitmap(finished, *previewImage, 32);
       swapBitmaps(*currentImage, finished);
+      unsavedPhotos_ = true;
     } catch (const PLTextException& failure) {
       reportToolkitFailure(failure);
       return;
@@ -243,6 +272,9 @@ void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) 
 }
 
 void CPhotoEditorDlg::OnOpenImageDb() {
+  if (!mayDiscardUnsavedPhotos()) {
+    return;
+  }
   if (const std::optional<std::string> path =
           ui::modalResponder().openFile(this, databaseOpenDialog())) {
     openDatabaseFile(*path);
@@ -274,6 +306,7 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   clearPhotoList();
   resetPhotoListView();
   photoList = std::move(opened);
+  unsavedPhotos_ = false;
   nextPhotoId = 2000;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   for (const PhotoEntry& entry : photoList) {
@@ -300,6 +333,7 @@ void CPhotoEditorDlg::OnOK() {
   }
   try {
     savePhotoDatabase(photoList, *path);
+    unsavedPhotos_ = false;
   } catch (const SaveError& failure) {
     MessageBox(failure.what());
   } catch (const PLTextException& failure) {
@@ -316,7 +350,9 @@ void CPhotoEditorDlg::OnDropFiles(const std::vector<std::string>& paths) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == ".pdb") {
-    openDatabaseFile(path);
+    if (mayDiscardUnsavedPhotos()) {
+      openDatabaseFile(path);
+    }
   } else if (GetDlgItem(IDC_ADD_IMAGE)->IsWindowEnabled()) {
     addImageFile(path);
   }

@@ -328,7 +328,13 @@ int panPosition(unsigned code, unsigned position, const ui::ScrollBar& bar, Step
 }  // namespace
 
 void CPhotoEditorDlg::OnHScroll(unsigned code, unsigned position, ui::Control* bar) {
-  // The zoom slider reports its moves here too; only the pan bar acts.
+  // The zoom slider reports its moves here too. A drag with the mouse zooms when it lets go; a
+  // move by the keyboard or the wheel has no release, and zooms when it ends.
+  auto* zoom = item<ui::Trackbar>(IDC_ZOOM);
+  if (bar != nullptr && bar == zoom && code == ui::TB_ENDTRACK && !zoom->HasCapture() &&
+      zoom->GetPos() != zoomPos) {
+    applyZoomFromSlider();
+  }
   auto* pan = item<ui::ScrollBar>(IDC_PAN_HORIZONTAL);
   if (bar != nullptr && bar == pan) {
     const int p = panPosition(
@@ -359,6 +365,11 @@ void CPhotoEditorDlg::OnVScroll(unsigned code, unsigned position, ui::Control* b
 }
 
 void CPhotoEditorDlg::OnZoomReleased(const ui::Notify& /*notify*/, long* result) {
+  applyZoomFromSlider();
+  *result = 0;
+}
+
+void CPhotoEditorDlg::applyZoomFromSlider() {
   const int previous = zoomPos;
   zoomPos = item<ui::Trackbar>(IDC_ZOOM)->GetPos();
   SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(zoomPos));
@@ -375,5 +386,4 @@ void CPhotoEditorDlg::OnZoomReleased(const ui::Notify& /*notify*/, long* result)
     reportToolkitFailure(failure);
   }
   repaintWindow();
-  *result = 0;
 }

@@ -60,6 +60,8 @@ class CPhotoEditorDlg : public ui::Dialog {
   void addImageFile(const std::string& path);
   // Replaces the photos with those of a database file, as Open ImageDB does after its dialog.
   void openDatabaseFile(const std::string& path);
+  // Whether a photo was added, replaced or finalized since the last open or save.
+  bool hasUnsavedPhotos() const { return unsavedPhotos_; }
 
   // Origin of the crop from a pan position.
   void cropXFromScroll(int position);
@@ -93,9 +95,15 @@ class CPhotoEditorDlg : public ui::Dialog {
   bool OnInitDialog() override;
   // The Save command; Enter and the Save button arrive here. The window stays open.
   void OnOK() override;
+  // Exit, Escape and the close box: the program ends, after asking when photos are unsaved.
+  void OnCancel() override;
 
  private:
   bool haveAllPictures() const;
+  // Rescales to the slider's position; a zoom too large for memory is reported and undone.
+  void applyZoomFromSlider();
+  // True when nothing is unsaved or the user agrees to lose it.
+  bool mayDiscardUnsavedPhotos();
   // Makes picture current and builds its working and preview pictures at the zoom and pan the
   // controls show. On a toolkit failure everything is put back as it was and the failure passes
   // on.
@@ -125,4 +133,5 @@ class CPhotoEditorDlg : public ui::Dialog {
     ToolkitBitmap copy;
   };
   CurrentAt32 currentAt32_;
+  bool unsavedPhotos_ = false;
 };

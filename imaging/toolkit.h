@@ -7,6 +7,7 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Exception codes the callers may look at.
@@ -125,6 +126,12 @@ class ToolkitBitmap {
 // kToolkitErrNoMemory for a picture above kMaxBitmapPixels, another code for an unreadable, corrupt
 // or truncated file. On failure bitmap is left as it was.
 void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap);
+
+// The file-name extensions (lower case, without the dot) under which the formats decodeImageFile
+// reads are usually found, for file dialogs to show such files.
+inline constexpr std::string_view kImageFileExtensions[] = {
+    "bmp",  "dib",  "jpg",  "jpeg", "jpe", "jfif", "png", "gif", "tif", "tiff", "eps", "psd",
+    "webp", "heic", "heif", "avif", "tga", "pcx",  "pbm", "pgm", "ppm", "pnm",  "pct", "pict"};
 
 BitmapSize bitmapSize(const ToolkitBitmap& bitmap);
 

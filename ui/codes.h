@@ -5,9 +5,11 @@
 
 namespace ui {
 
-// Command ids of the standard buttons.
+// Command ids of the standard buttons, also the answers of a message box.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 // Button notification carried by a command event.
 inline constexpr int BN_CLICKED = 0;
@@ -54,8 +56,11 @@ inline constexpr unsigned SC_MINIMIZE = 0xF020;
 inline constexpr unsigned SC_CLOSE = 0xF060;
 inline constexpr unsigned SC_RESTORE = 0xF120;
 
-// Message-box buttons and icons, and the answer of its OK button.
+// Message-box buttons (low four bits), icons (next four) and the default button.
 inline constexpr unsigned MB_OK = 0x00;
+inline constexpr unsigned MB_YESNO = 0x04;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "ui/codes.h"
@@ -221,13 +222,30 @@ void Trackbar::mouseReleaseEvent(QMouseEvent* event) {
   if (!captured_ || event->button() != Qt::LeftButton) {
     return;
   }
-  captured_ = false;
   if (tracking_) {
     tracking_ = false;
     owner().dispatchScroll(Qt::Horizontal, TB_THUMBPOSITION, static_cast<unsigned>(value()), this);
   }
   owner().dispatchScroll(Qt::Horizontal, TB_ENDTRACK, 0, this);
+  captured_ = false;
   owner().dispatchNotify({.idFrom = GetDlgCtrlID(), .code = NM_RELEASEDCAPTURE});
+}
+
+// A keyboard move ends when the key is let go, as the platform's trackbar reports it; a held key
+// repeats its step without ending the move.
+void Trackbar::keyReleaseEvent(QKeyEvent* event) {
+  QSlider::keyReleaseEvent(event);
+  if (!event->isAutoRepeat() && !captured_) {
+    owner().dispatchScroll(Qt::Horizontal, TB_ENDTRACK, 0, this);
+  }
+}
+
+void Trackbar::wheelEvent(QWheelEvent* event) {
+  const int before = value();
+  QSlider::wheelEvent(event);
+  if (value() != before && !captured_) {
+    owner().dispatchScroll(Qt::Horizontal, TB_ENDTRACK, 0, this);
+  }
 }
 
 // List view.

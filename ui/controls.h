@@ -124,10 +124,15 @@ class Trackbar : public QSlider, public Control {
 
   // Where a part of the trackbar (groove, thumb) is, in its coordinates.
   QRect partRect(QStyle::SubControl part) const;
+  // Whether the mouse holds the trackbar: a TB_ENDTRACK seen then is followed by
+  // NM_RELEASEDCAPTURE, one seen otherwise ends a move by the keyboard or the wheel.
+  bool HasCapture() const { return captured_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void onAction(int action);

@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QWidget>
-#include <QtEndian>
 #include <cstring>
 
 #include "ui/controls.h"
@@ -49,29 +48,16 @@ QImage bitmapImage(const ToolkitBitmap& bitmap) {
     return {};
   }
   switch (bitmap.bitsPerPixel()) {
-    case 32: {
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-      // Blue, green, red, alpha in memory is Qt's 0xAARRGGBB word on a little-endian machine.
-      return QImage(bitmap.row(0), width, height, static_cast<qsizetype>(bitmap.rowBytes()),
-                    QImage::Format_RGB32);
-#else
-      QImage image(width, height, QImage::Format_RGB32);
-      for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = bitmap.row(y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 4) {
-          out[x] = qRgb(in[2], in[1], in[0]);
-        }
-      }
-      return image;
-#endif
-    }
+    case 32:
     case 24: {
+      // The fourth byte of a 32-bit pixel is not painted: the saved photo keeps only the colours,
+      // so the preview shows them opaque too.
+      const int bytesPerPixel = bitmap.bitsPerPixel() / 8;
       QImage image(width, height, QImage::Format_RGB32);
       for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = bitmap.row(y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 3) {
+        for (int x = 0; x < width; ++x, in += bytesPerPixel) {
           out[x] = qRgb(in[2], in[1], in[0]);
         }
       }

@@ -37,12 +37,30 @@ class QtResponder : public ModalResponder {
   }
   int messageBox(QWidget* owner, const std::string& text, const std::string& title,
                  unsigned type) override {
-    const QMessageBox::Icon icon =
-        (type & 0xF0U) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & 0xF0U) {
+      case MB_ICONEXCLAMATION:
+        icon = QMessageBox::Warning;
+        break;
+      case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+      default:
+        break;
+    }
+    const bool yesNo = (type & 0x0FU) == MB_YESNO;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::Ok, owner);
-    box.exec();
-    return IDOK;
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    if (yesNo) {
+      box.setDefaultButton((type & MB_DEFBUTTON2) != 0 ? QMessageBox::No : QMessageBox::Yes);
+      // Escape and the close box answer No, as on the platform's own boxes.
+      box.setEscapeButton(QMessageBox::No);
+    }
+    const int answer = box.exec();
+    if (!yesNo) {
+      return IDOK;
+    }
+    return answer == QMessageBox::Yes ? IDYES : IDNO;
   }
 
  private:

@@ -34,7 +34,7 @@ class ModalResponder {
   // The full path of the chosen file, or nothing when the user cancels.
   virtual std::optional<std::string> openFile(QWidget* owner, const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> saveFile(QWidget* owner, const FileDialogOptions& options) = 0;
-  // Returns the id of the button chosen (IDOK for an OK box).
+  // Returns the id of the button chosen: IDOK for an OK box, IDYES or IDNO for a Yes/No box.
   virtual int messageBox(QWidget* owner, const std::string& text, const std::string& title,
                          unsigned type) = 0;
 };

@@ -105,6 +105,20 @@ class PhotoCommands : public ::testing::Test {
     press(IDC_ADD_IMAGE);
   }
 
+  // Drops files on the window, as from a file manager.
+  void dropFiles(const std::vector<std::string>& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& file : files) {
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    }
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.get(), &enter);
+    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.get(), &event);
+  }
+
   void select(std::initializer_list<int> items) {
     for (int i = 0; i < list()->GetItemCount(); ++i) {
       list()->SetItemSelected(i, std::find(items.begin(), items.end(), i) != items.end());
@@ -216,8 +230,24 @@ TEST_F(PhotoCommands, ASmallPictureIsEnlargedAndTheImageDialogHasItsFilters) {
   EXPECT_EQ(request.options.filters[0].name, "All");
   EXPECT_EQ(request.options.filters[0].patterns, "*.*");
   EXPECT_EQ(request.options.filters[1].name, "Images");
-  EXPECT_EQ(request.options.filters[1].patterns,
-            "*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.giff;*.jpeg;*.psd");
+  const std::string& patterns = request.options.filters[1].patterns;
+  EXPECT_TRUE(patterns.starts_with("*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.giff;*.jpeg;*.psd;"))
+      << patterns;
+  // Every picture the toolkit reads among the fixtures is shown under "Images".
+  int formats = 0;
+  for (const auto& fixture : fs::directory_iterator(QUENDREL_TEST_DATA_DIR "/images")) {
+    ToolkitBitmap decoded;
+    try {
+      decodeImageFile(fixture.path().string(), decoded);
+    } catch (const PLTextException&) {
+      continue;
+    }
+    ++formats;
+    const std::string pattern = "*" + fixture.path().extension().string();
+    EXPECT_NE((";" + patterns + ";").find(";" + pattern + ";"), std::string::npos)
+        << fixture.path().filename() << " is hidden by " << patterns;
+  }
+  EXPECT_GT(formats, 20);
 }
 
 TEST_F(PhotoCommands, AFileThatIsNotAnImageChangesNothing) {
@@ -328,12 +358,15 @@ TEST_F(PhotoCommands, OpenOfAFileThatIsNotADatabaseKeepsEverything) {
   press(IDC_FINALIZE_IMAGE);
   std::ofstream(path("notes.pdb")) << "not a database";
   ToolkitBitmap* before = dlg->currentImage;
+  responder.answers.push_back(ui::IDYES);  // the unsaved photo may go
   responder.files.push_back(path("notes.pdb"));
   press(IDC_OPEN_IMAGEDB);
   EXPECT_EQ(dlg->currentImage, before);
   EXPECT_EQ(itemTexts(), std::vector<std::string>{path("first.png")});
   EXPECT_EQ(dlg->nextPhotoId, 2001);
-  EXPECT_TRUE(responder.messages.empty());
+  ASSERT_EQ(responder.messages.size(), 1u) << "nothing but the question about unsaved photos";
+  EXPECT_EQ(responder.messages[0].text, "Discard the unsaved photos?");
+  EXPECT_TRUE(dlg->hasUnsavedPhotos());
 }
 
 TEST_F(PhotoCommands, OpenWhileEditingLeavesTheCommandsDisabled) {
@@ -343,6 +376,7 @@ TEST_F(PhotoCommands, OpenWhileEditingLeavesTheCommandsDisabled) {
   press(IDC_SAVE);
   addImage(picture("second.png", 200, 300));
   ASSERT_TRUE(commandsEnabled(false));
+  responder.answers.push_back(ui::IDYES);  // the added photo may go
   responder.files.push_back(path("db.pdb"));
   press(IDC_OPEN_IMAGEDB);
   EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
@@ -401,6 +435,7 @@ class CommandState : public PhotoCommands, public ::testing::WithParamInterface<
   void addFile(const std::string& file) { addImage(file); }
   void pressButton(int id) { press(id); }
   void answer(std::optional<std::string> file) { responder.files.push_back(std::move(file)); }
+  void discardUnsaved() { responder.answers.push_back(ui::IDYES); }
   std::string at(const std::string& name) { return path(name); }
   std::string image(const std::string& name) { return picture(name, 180, 240); }
 };
@@ -456,6 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"OpenWhileEditing",
                                 [](CommandState& c) {
                                   c.addFile(c.image("second.png"));
+                                  c.discardUnsaved();
                                   c.answer(c.at("db.pdb"));
                                   c.pressButton(IDC_OPEN_IMAGEDB);
                                 },
@@ -499,18 +535,7 @@ TEST_F(PhotoCommands, AZoomTooLargeForMemoryIsReportedAndUndone) {
 // Dropping files on the window, as from a file manager.
 TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   ASSERT_TRUE(dlg->acceptDrops());
-  const auto drop = [this](const std::vector<std::string>& files) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const std::string& file : files) {
-      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
-    }
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(dlg.get(), &enter);
-    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(dlg.get(), &event);
-  };
+  const auto drop = [this](const std::vector<std::string>& files) { dropFiles(files); };
   const std::string first = picture("first.png", 200, 200);
   drop({first});
   EXPECT_EQ(itemTexts(), std::vector<std::string>{first});
@@ -525,8 +550,163 @@ TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   press(IDC_SAVE);
   addImage(first);
   press(IDC_FINALIZE_IMAGE);
+  responder.answers.push_back(ui::IDYES);  // the finalized photo may go
   drop({path("db.pdb")});
   EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
+}
+
+// A picture with transparency is previewed in the colours the save converts, not blended with
+// the window behind it: a 60 % transparent red circle on a transparent ground.
+TEST_F(PhotoCommands, ThePreviewShowsTheColoursThatAreSaved) {
+  ToolkitBitmap circle;
+  createBitmap(circle, 300, 200, 32, true, {});
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      std::uint8_t* p = circle.row(y) + 4 * x;
+      const bool inside = (x - 150) * (x - 150) + (y - 100) * (y - 100) < 70 * 70;
+      p[0] = 0;
+      p[1] = inside ? 40 : 0;
+      p[2] = inside ? 255 : 0;
+      p[3] = inside ? 102 : 0;
+    }
+  }
+  writePngFile(path("circle.png"), circle);
+  addImage(path("circle.png"));
+  const QImage shot = dlg->grab().toImage();
+  press(IDC_FINALIZE_IMAGE);
+  const ToolkitBitmap& saved = *dlg->currentImage;  // what Save quantizes
+  ASSERT_EQ(bitmapSize(saved), (BitmapSize{160, 160}));
+  const QPoint corner = dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect().topLeft();
+  int red = 0;
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const std::uint8_t* p = saved.row(y) + 4 * x;
+      ASSERT_EQ(shot.pixel(corner.x() + x, corner.y() + y), qRgb(p[2], p[1], p[0]))
+          << x << "," << y;
+      red += p[2] == 255 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(red, 160 * 160 / 4) << "the crop shows the circle";
+}
+
+// Unsaved photos are never lost without a question: each way of leaving them asks first, No
+// keeps everything, Yes goes on as without unsaved photos.
+enum class Leave { Escape, ExitButton, CloseBox, OpenImageDb, DropDatabase };
+
+struct LeaveCase {
+  Leave by;
+  int answer;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+  static const char* const names[] = {"Escape", "ExitButton", "CloseBox", "OpenImageDb",
+                                      "DropDatabase"};
+  *os << names[static_cast<int>(c.by)] << (c.answer == ui::IDYES ? " Yes" : " No");
+}
+
+class LeavingUnsaved : public PhotoCommands, public ::testing::WithParamInterface<LeaveCase> {
+ protected:
+  void leave() {
+    switch (GetParam().by) {
+      case Leave::Escape:
+        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        break;
+      case Leave::ExitButton:
+        press(IDC_EXIT);
+        break;
+      case Leave::CloseBox:
+        dlg->close();
+        break;
+      case Leave::OpenImageDb:
+        responder.files.push_back(database);
+        press(IDC_OPEN_IMAGEDB);
+        break;
+      case Leave::DropDatabase:
+        dropFiles({database});
+        break;
+    }
+  }
+  bool opens() const { return GetParam().by >= Leave::OpenImageDb; }
+
+  std::string database;
+};
+
+TEST_P(LeavingUnsaved, AsksFirstAndNoKeepsThePhotos) {
+  addImage(picture("kept.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+  database = path("db.pdb");
+  responder.files.push_back(database);
+  press(IDC_SAVE);
+  ASSERT_FALSE(dlg->hasUnsavedPhotos());
+  addImage(picture("new.png", 240, 180));
+  press(IDC_FINALIZE_IMAGE);
+  ASSERT_TRUE(dlg->hasUnsavedPhotos());
+
+  responder.answers.push_back(GetParam().answer);
+  leave();
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text, "Discard the unsaved photos?");
+  EXPECT_EQ(responder.messages[0].type, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+  if (GetParam().answer == ui::IDNO) {
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(itemTexts(), (std::vector<std::string>{path("kept.png"), path("new.png")}));
+    EXPECT_TRUE(dlg->hasUnsavedPhotos());
+    EXPECT_EQ(responder.fileRequests.size(), 3u) << "no file dialog after No";
+  } else if (opens()) {
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
+    EXPECT_FALSE(dlg->hasUnsavedPhotos());
+  } else {
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), ui::IDCANCEL);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingUnsaved,
+                         ::testing::Values(LeaveCase{Leave::Escape, ui::IDNO},
+                                           LeaveCase{Leave::Escape, ui::IDYES},
+                                           LeaveCase{Leave::ExitButton, ui::IDNO},
+                                           LeaveCase{Leave::ExitButton, ui::IDYES},
+                                           LeaveCase{Leave::CloseBox, ui::IDNO},
+                                           LeaveCase{Leave::CloseBox, ui::IDYES},
+                                           LeaveCase{Leave::OpenImageDb, ui::IDNO},
+                                           LeaveCase{Leave::OpenImageDb, ui::IDYES},
+                                           LeaveCase{Leave::DropDatabase, ui::IDNO},
+                                           LeaveCase{Leave::DropDatabase, ui::IDYES}));
+
+// Adding, replacing and finalizing leave unsaved photos; opening and saving leave none, and then
+// nothing asks.
+TEST_F(PhotoCommands, OnlyChangesSinceTheLastOpenOrSaveAreUnsaved) {
+  EXPECT_FALSE(dlg->hasUnsavedPhotos());
+  addImage(picture("first.png", 200, 200));
+  EXPECT_TRUE(dlg->hasUnsavedPhotos()) << "added";
+  press(IDC_FINALIZE_IMAGE);
+  responder.files.push_back(path("db.pdb"));
+  press(IDC_SAVE);
+  EXPECT_FALSE(dlg->hasUnsavedPhotos()) << "saved";
+  select({0});
+  responder.files.push_back(picture("other.png", 300, 200));
+  press(IDC_REPLACE_IMAGE);
+  EXPECT_TRUE(dlg->hasUnsavedPhotos()) << "replaced";
+  responder.answers.push_back(ui::IDYES);
+  responder.files.push_back(path("db.pdb"));
+  press(IDC_OPEN_IMAGEDB);
+  EXPECT_FALSE(dlg->hasUnsavedPhotos()) << "opened";
+  press(IDC_FINALIZE_IMAGE);
+  EXPECT_TRUE(dlg->hasUnsavedPhotos()) << "finalized";
+
+  // A failed save keeps them unsaved.
+  fs::create_directories(path("taken.pdb/inside"));
+  responder.files.push_back(path("taken.pdb"));
+  press(IDC_SAVE);
+  EXPECT_TRUE(dlg->hasUnsavedPhotos()) << "after a failed save";
+
+  responder.files.push_back(path("db.pdb"));
+  press(IDC_SAVE);
+  const std::size_t asked = responder.messages.size();
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  EXPECT_EQ(responder.messages.size(), asked) << "nothing unsaved, nothing asked";
+  EXPECT_FALSE(dlg->isVisible());
 }
 
 }  // namespace

@@ -97,10 +97,16 @@ class ScriptedResponder : public ui::ModalResponder {
   int messageBox(QWidget*, const std::string& text, const std::string& title,
                  unsigned type) override {
     messages.push_back({text, title, type});
-    return ui::IDOK;
+    if (answers.empty()) {
+      return ui::IDOK;
+    }
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
   }
 
   std::vector<std::optional<std::string>> files;  // answers, first first
+  std::vector<int> answers;  // buttons chosen in message boxes, first first; else OK
   std::vector<Message> messages;
   std::vector<FileRequest> fileRequests;
 

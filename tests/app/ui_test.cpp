@@ -194,12 +194,25 @@ TEST(TrackbarRelease, ClickOnTheGroovePagesAndNotifies) {
   EXPECT_EQ(dialog.notifies[0].code, ui::NM_RELEASEDCAPTURE);
 }
 
-TEST(TrackbarRelease, KeyboardMovesWithoutRelease) {
+// A key moves the slider and ends the move when it is let go, without a release notification;
+// a held key repeats its step and ends once.
+TEST(TrackbarRelease, KeyboardMovesEndWithoutRelease) {
   RecordingDialog dialog;
   QTest::keyClick(dialog.slider(), Qt::Key_End);
   EXPECT_EQ(dialog.slider()->GetPos(), 100);
-  EXPECT_EQ(dialog.codes(), (std::vector<unsigned>{ui::TB_BOTTOM}));
+  EXPECT_EQ(dialog.codes(), (std::vector<unsigned>{ui::TB_BOTTOM, ui::TB_ENDTRACK}));
   EXPECT_TRUE(dialog.notifies.empty());
+  EXPECT_FALSE(dialog.slider()->HasCapture());
+
+  dialog.scrolls.clear();
+  QTest::keyPress(dialog.slider(), Qt::Key_Left);
+  QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(dialog.slider(), &repeat);
+  QKeyEvent again(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(dialog.slider(), &again);
+  QTest::keyRelease(dialog.slider(), Qt::Key_Left);
+  EXPECT_EQ(dialog.codes(), (std::vector<unsigned>{ui::TB_LINEUP, ui::TB_LINEUP, ui::TB_ENDTRACK}));
+  EXPECT_EQ(dialog.slider()->GetPos(), 98);
 }
 
 class ListViewNotifications : public ::testing::Test {

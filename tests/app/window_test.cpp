@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -516,24 +517,35 @@ void PrintTo(const ZoomCase& c, std::ostream* os) {
 
 class Zoom : public Window, public ::testing::WithParamInterface<ZoomCase> {};
 
-TEST_P(Zoom, AppliesOnlyWhenTheSliderIsReleased) {
+TEST_P(Zoom, AppliesWhenTheSliderIsReleased) {
   const ZoomCase& c = GetParam();
   showPicture(c.width, c.height);
-  const BitmapSize before = bitmapSize(*dlg->workingImage);
-
-  QTest::keyClick(zoom(), Qt::Key_Home);
-  for (int i = 0; i < c.zoom; ++i) {
-    QTest::keyClick(zoom(), Qt::Key_Right);
-  }
-  ASSERT_EQ(zoom()->GetPos(), c.zoom);
-  EXPECT_EQ(dlg->zoomPos, 0) << "the keyboard moves the slider, not the zoom";
-  EXPECT_EQ(bitmapSize(*dlg->workingImage), before);
-
+  zoom()->SetPos(c.zoom);
+  EXPECT_EQ(dlg->zoomPos, 0) << "setting the slider is no zoom";
   releaseZoom();
   EXPECT_EQ(dlg->zoomPos, c.zoom);
   EXPECT_EQ(dlg->GetDlgItemText(IDC_ZOOM_VALUE), "zoom " + std::to_string(c.zoom));
   EXPECT_EQ(bitmapSize(*dlg->workingImage), c.working);
   EXPECT_EQ(dlg->workingImage->bitsPerPixel(), 32);
+  EXPECT_TRUE(previewShows(0, 0));
+}
+
+// The keyboard has no release: each key that moves the slider zooms when it is let go, so the
+// slider and the preview never disagree.
+TEST_P(Zoom, AppliesWhenAKeyMovesTheSlider) {
+  const ZoomCase& c = GetParam();
+  showPicture(c.width, c.height);
+  zoom()->setFocus();
+  QTest::keyClick(zoom(), Qt::Key_End);
+  EXPECT_EQ(dlg->zoomPos, 100);
+  QTest::keyClick(zoom(), Qt::Key_Home);
+  for (int i = 0; i < c.zoom; ++i) {
+    QTest::keyClick(zoom(), Qt::Key_Right);
+    ASSERT_EQ(dlg->zoomPos, zoom()->GetPos());
+  }
+  EXPECT_EQ(dlg->zoomPos, c.zoom);
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_ZOOM_VALUE), "zoom " + std::to_string(c.zoom));
+  EXPECT_EQ(bitmapSize(*dlg->workingImage), c.working);
   EXPECT_TRUE(previewShows(0, 0));
 }
 
@@ -555,6 +567,18 @@ TEST_F(Window, DraggingTheSliderZoomsOnlyOnRelease) {
   testing_support::sendMouse(zoom(), QEvent::MouseButtonRelease, to, Qt::NoButton);
   EXPECT_EQ(dlg->zoomPos, 100);
   EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{1066, 799}));
+}
+
+TEST_F(Window, TheWheelOnTheSliderZooms) {
+  showPicture(640, 480);
+  const QPointF at = zoom()->rect().center();
+  QWheelEvent up(at, zoom()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(zoom(), &up);
+  ASSERT_GT(zoom()->GetPos(), 0);
+  EXPECT_EQ(dlg->zoomPos, zoom()->GetPos());
+  EXPECT_EQ(bitmapSize(*dlg->workingImage),
+            workingSizeForZoom(BitmapSize{640, 480}, zoom()->GetPos()));
 }
 
 TEST_F(Window, ResetPutsZoomAndPanBackWithoutRescaling) {

@@ -83,7 +83,13 @@ int main(int argc, char** argv) {
       window.addImageFile(path.toStdString());
       window.OnFinalizeImage();
     }
-    window.item<ui::ListView>(IDC_PHOTO_LIST)->SetItemSelected(1, true);
+    // The lines read as on a user's machine, not with the temporary folder the files came from.
+    auto* list = window.item<ui::ListView>(IDC_PHOTO_LIST);
+    for (int i = 0; i < 3; ++i) {
+      list->DeleteItem(i);
+      list->InsertItem(i, std::string("/home/me/Pictures/") + names[i]);
+    }
+    list->SetItemSelected(1, true);
   }
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -61,10 +61,8 @@ ToolkitBitmap* CPhotoEditorDlg::imageAtIndex(int position) const {
 }
 
 void CPhotoEditorDlg::clearPhotoList() {
+  editor_.clear();
   photoList.clear();
-  currentImage = nullptr;
-  previewImage.reset();
-  workingImage.reset();
 }
 
 void CPhotoEditorDlg::enablePhotoCommands(bool enabled) {
@@ -77,48 +75,20 @@ std::optional<std::string> CPhotoEditorDlg::chooseImageFile() {
   return ui::modalResponder().openFile(this, imageFileDialog());
 }
 
-// The working and preview pictures for picture at the window's zoom and pan, made aside so that a
-// failure leaves the window's own untouched.
 void CPhotoEditorDlg::showPicture(ToolkitBitmap* picture) {
-  ToolkitBitmap* previous = currentImage;
-  std::unique_ptr<ToolkitBitmap> oldWorking = std::move(workingImage);
-  std::unique_ptr<ToolkitBitmap> oldPreview = std::move(previewImage);
-  const int oldCropX = cropX;
-  const int oldCropY = cropY;
-  currentImage = picture;
-  workingImage = std::make_unique<ToolkitBitmap>();
-  previewImage = std::make_unique<ToolkitBitmap>();
-  try {
-    rescaleWorkingImage();
-    updatePreviewCrop();
-  } catch (...) {
-    currentImage = previous;
-    workingImage = std::move(oldWorking);
-    previewImage = std::move(oldPreview);
-    cropX = oldCropX;
-    cropY = oldCropY;
-    throw;
-  }
+  editor_.edit(*picture, editor_.zoom(), editor_.pan(PanAxis::Horizontal),
+               editor_.pan(PanAxis::Vertical));
 }
 
 bool CPhotoEditorDlg::showAtZoomZero(ToolkitBitmap* picture) {
-  const int zoom = zoomPos;
-  const int horizontal = hScrollPos;
-  const int vertical = vScrollPos;
-  resetZoomAndPan();
   try {
-    showPicture(picture);
-    return true;
+    editor_.edit(*picture, 0, 0, 0);
   } catch (const PLTextException& failure) {
-    zoomPos = zoom;
-    hScrollPos = horizontal;
-    vScrollPos = vertical;
-    item<ui::Trackbar>(IDC_ZOOM)->SetPos(zoom);
-    item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->SetScrollPos(horizontal, true);
-    item<ui::ScrollBar>(IDC_PAN_VERTICAL)->SetScrollPos(vertical, true);
     reportToolkitFailure(failure);
     return false;
   }
+  resetZoomAndPan();
+  return true;
 }
 
 void CPhotoEditorDlg::reportToolkitFailure(const PLTextException& failure) {
@@ -187,7 +157,7 @@ void CPhotoEditorDlg::addImageFile(const std::string& path) {
 
 void CPhotoEditorDlg::OnReplaceImage() {
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  if (currentImage == nullptr || list->GetSelectedCount() != 1) {
+  if (!editor_.editing() || list->GetSelectedCount() != 1) {
     MessageBox("Please add/select an image first");
     return;
   }
@@ -201,7 +171,7 @@ void CPhotoEditorDlg::OnReplaceImage() {
   }
   int position = 0;
   PhotoEntry* entry = photoList.first();
-  while (entry != nullptr && entry->image.get() != currentImage) {
+  while (entry != nullptr && entry->image.get() != editor_.picture()) {
     entry = entry->next.get();
     ++position;
   }
@@ -225,14 +195,9 @@ void CPhotoEditorDlg::OnReplaceImage() {
 }
 
 void CPhotoEditorDlg::OnFinalizeImage() {
-  if (currentImage != nullptr && previewImage != nullptr && workingImage != nullptr) {
+  if (editor_.editing()) {
     try {
-      rescaleWorkingImage();
-      updatePreviewCrop();
-      // Made aside and swapped in, so that a failure keeps the photo as it was.
-      ToolkitBitmap finished;
-      copyBitmap(finished, *previewImage, 32);
-      swapBitmaps(*currentImage, finished);
+      editor_.finalize();
       unsavedPhotos_ = true;
     } catch (const PLTextException& failure) {
       reportToolkitFailure(failure);
@@ -241,12 +206,6 @@ void CPhotoEditorDlg::OnFinalizeImage() {
   }
   enablePhotoCommands(true);
   resetZoomAndPan();
-  try {
-    rescaleWorkingImage();
-    updatePreviewCrop();
-  } catch (const PLTextException& failure) {
-    reportToolkitFailure(failure);
-  }
   repaintWindow();
 }
 
@@ -263,7 +222,7 @@ void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) 
     ++selected;
   }
   ToolkitBitmap* picture = imageAtIndex(selected);
-  if (picture == nullptr || picture == currentImage) {
+  if (picture == nullptr || picture == editor_.picture()) {
     return;
   }
   if (showAtZoomZero(picture)) {
@@ -301,11 +260,8 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   if (!showAtZoomZero(opened.first()->image.get())) {
     return;
   }
-  std::unique_ptr<ToolkitBitmap> working = std::move(workingImage);
-  std::unique_ptr<ToolkitBitmap> preview = std::move(previewImage);
-  clearPhotoList();
-  resetPhotoListView();
   photoList = std::move(opened);
+  resetPhotoListView();
   unsavedPhotos_ = false;
   nextPhotoId = 2000;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
@@ -316,9 +272,6 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
       nextPhotoId = entry.photoId;
     }
   }
-  currentImage = imageAtIndex(0);
-  workingImage = std::move(working);
-  previewImage = std::move(preview);
   repaintWindow();
 }
 

@@ -37,9 +37,19 @@ std::span<const ui::MessageEntry> CPhotoEditorDlg::GetMessageMap() const {
 
 void CPhotoEditorDlg::DoDataExchange(ui::DataExchange& exchange) {
   ui::Dialog::DoDataExchange(exchange);
-  ui::exchangeScrollPos(exchange, IDC_PAN_VERTICAL, vScrollPos);
-  ui::exchangeScrollPos(exchange, IDC_PAN_HORIZONTAL, hScrollPos);
-  ui::exchangeSliderPos(exchange, IDC_ZOOM, zoomPos);
+  int vertical = editor_.pan(PanAxis::Vertical);
+  int horizontal = editor_.pan(PanAxis::Horizontal);
+  int zoom = editor_.zoom();
+  ui::exchangeScrollPos(exchange, IDC_PAN_VERTICAL, vertical);
+  ui::exchangeScrollPos(exchange, IDC_PAN_HORIZONTAL, horizontal);
+  ui::exchangeSliderPos(exchange, IDC_ZOOM, zoom);
+  if (exchange.saveAndValidate) {
+    editor_.setPanPosition(PanAxis::Vertical, vertical);
+    editor_.setPanPosition(PanAxis::Horizontal, horizontal);
+    if (zoom != editor_.zoom()) {
+      editor_.setZoom(zoom);
+    }
+  }
 }
 
 bool CPhotoEditorDlg::OnInitDialog() {
@@ -56,9 +66,7 @@ bool CPhotoEditorDlg::OnInitDialog() {
   SetIcon(windowIcon, false);
 
   resetZoomAndPan();
-  currentImage = nullptr;
-  workingImage.reset();
-  previewImage.reset();
+  editor_.clear();
   resetPhotoListView();
   DragAcceptFiles(true);
   return true;
@@ -67,18 +75,13 @@ bool CPhotoEditorDlg::OnInitDialog() {
 void CPhotoEditorDlg::resetZoomAndPan() {
   auto* zoom = item<ui::Trackbar>(IDC_ZOOM);
   zoom->SetRange(0, kMaxPanPosition, false);
-  zoomPos = 0;
   zoom->SetPos(0);
 
   // Maximum 103 with a page of 4 lets the positions run from 0 to 100.
   const ui::ScrollInfo info{.nMin = 0, .nMax = 103, .nPage = 4, .nPos = 0};
-  hScrollPos = 0;
-  vScrollPos = 0;
   item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->SetScrollInfo(info, true);
   item<ui::ScrollBar>(IDC_PAN_VERTICAL)->SetScrollInfo(info, true);
-
-  cropX = 0;
-  cropY = 0;
+  editor_.resetPositions();
 }
 
 void CPhotoEditorDlg::resetPhotoListView() {
@@ -110,12 +113,12 @@ void CPhotoEditorDlg::OnPaint() {
   }
   ui::Dialog::OnPaint();
   ui::DeviceContext dc(*GetDlgItem(IDC_PREVIEW));
-  if (previewImage == nullptr) {
+  if (!editor_.editing()) {
     dc.SelectStockBlackBrush();
     dc.Rectangle(0, 0, kCropSide, kCropSide);
   } else {
     dc.IntersectClipRect(0, 0, kCropSide, kCropSide);
-    ui::drawBitmap(dc, 0, 0, *previewImage);
+    ui::drawBitmap(dc, 0, 0, editor_.preview());
   }
 }
 
@@ -123,187 +126,29 @@ QIcon CPhotoEditorDlg::OnQueryDragIcon() {
   return windowIcon;
 }
 
-bool CPhotoEditorDlg::haveAllPictures() const {
-  return currentImage != nullptr && workingImage != nullptr && previewImage != nullptr;
-}
-
-namespace {
-
-// Below this many pixels converting again costs less than keeping a second copy.
-constexpr std::uint64_t kConvertOnceFromPixels = 1000000;
-
-// FNV-1a over the size, the depth, the palette and 64 whole rows spread over the picture.
-std::uint64_t fingerprintOf(const ToolkitBitmap& picture) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  auto mix = [&hash](const std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      hash = (hash ^ bytes[i]) * 1099511628211ULL;
-    }
-  };
-  const int header[3] = {picture.width(), picture.height(), picture.bitsPerPixel()};
-  mix(reinterpret_cast<const std::uint8_t*>(header), sizeof header);
-  if (!picture.palette().empty()) {
-    mix(reinterpret_cast<const std::uint8_t*>(picture.palette().data()),
-        picture.palette().size() * sizeof(PaletteEntry));
-  }
-  constexpr int kRows = 64;
-  for (int i = 0; i < kRows && picture.height() > 0; ++i) {
-    const int y =
-        static_cast<int>(static_cast<std::int64_t>(picture.height() - 1) * i / (kRows - 1));
-    mix(picture.row(y), picture.rowBytes());
-  }
-  return hash;
-}
-
-}  // namespace
-
-void CPhotoEditorDlg::copyCurrentAt32(ToolkitBitmap& into) {
-  const ToolkitBitmap& current = *currentImage;
-  if (current.bitsPerPixel() == 32) {
-    into = current;  // the same as a same-depth copyBitmap, without clearing the buffer first
-    return;
-  }
-  if (static_cast<std::uint64_t>(current.width()) * static_cast<std::uint64_t>(current.height()) <
-      kConvertOnceFromPixels) {
-    currentAt32_ = CurrentAt32{};
-    copyBitmap(into, current, 32);
-    return;
-  }
-  CurrentAt32& cached = currentAt32_;
-  const bool same = cached.source == &current && cached.pixels == current.pixels().data() &&
-                    cached.width == current.width() && cached.height == current.height() &&
-                    cached.bitsPerPixel == current.bitsPerPixel() &&
-                    cached.fingerprint == fingerprintOf(current);
-  if (!same) {
-    cached = CurrentAt32{};
-    copyBitmap(cached.copy, current, 32);
-    cached.source = &current;
-    cached.pixels = current.pixels().data();
-    cached.width = current.width();
-    cached.height = current.height();
-    cached.bitsPerPixel = current.bitsPerPixel();
-    cached.fingerprint = fingerprintOf(current);
-  }
-  into = cached.copy;
-}
-
-void CPhotoEditorDlg::rescaleWorkingImage() {
-  if (currentImage == nullptr) {
-    currentAt32_ = CurrentAt32{};
-    return;
-  }
-  if (workingImage == nullptr) {
-    workingImage = std::make_unique<ToolkitBitmap>();
-  }
-  // The same pixels as scaleForZoom, which the command-line tool uses; the copy is made here
-  // so that a large photo need not be converted to 32 bits on every zoom.
-  const BitmapSize size = workingSizeForZoom(bitmapSize(*currentImage), zoomPos);
-  copyCurrentAt32(*workingImage);
-  resizeBitmap(*workingImage, size.width, size.height);
-  cropXFromScroll(hScrollPos);
-  cropYFromScroll(vScrollPos);
-}
-
-void CPhotoEditorDlg::cropXFromScroll(int position) {
-  if (!haveAllPictures()) {
-    return;
-  }
-  cropX = cropOriginForPan(workingImage->width(), position);
-}
-
-void CPhotoEditorDlg::cropYFromScroll(int position) {
-  if (!haveAllPictures()) {
-    return;
-  }
-  cropY = cropOriginForPan(workingImage->height(), position);
-}
-
-void CPhotoEditorDlg::updatePreviewCrop() {
-  if (currentImage == nullptr) {
-    return;
-  }
-  if (previewImage == nullptr) {
-    previewImage = std::make_unique<ToolkitBitmap>();
-  }
-  const BitmapSize size = bitmapSize(*workingImage);
-  copyBitmap(*previewImage, *workingImage, 0);
-  // The preview's top always follows the vertical position, while its left edge is the stored
-  // origin: horizontal steps move it by whole pixels, vertical ones by whole percents.
-  const int top = cropOriginForPan(size.height, vScrollPos);
-  cropX = clampCropOrigin(cropX, size.width);
-  const CropRect rect = previewCropRect(size, cropX, top);
-  cropBitmap(*previewImage, rect.left, rect.top, rect.right, rect.bottom);
-}
-
-int CPhotoEditorDlg::stepCropLeft(int step) {
-  if (!haveAllPictures()) {
-    return 0;
-  }
-  const PanStep moved = stepBack(cropX, workingImage->width(), step);
-  cropX = moved.origin;
-  return moved.position;
-}
-
-int CPhotoEditorDlg::stepCropRight(int step) {
-  if (!haveAllPictures()) {
-    return 0;
-  }
-  const PanStep moved = stepForward(cropX, workingImage->width(), step);
-  if (moved.position < 0) {
-    return -1;
-  }
-  cropX = moved.origin;
-  return moved.position;
-}
-
-int CPhotoEditorDlg::stepCropUp(int step) {
-  if (!haveAllPictures()) {
-    return 0;
-  }
-  const PanStep moved = stepBack(cropY, workingImage->height(), step);
-  cropY = moved.origin;
-  return moved.position;
-}
-
-int CPhotoEditorDlg::stepCropDown(int step) {
-  if (!haveAllPictures()) {
-    return 0;
-  }
-  const PanStep moved = stepForward(cropY, workingImage->height(), step);
-  if (moved.position < 0) {
-    return -1;
-  }
-  cropY = moved.origin;
-  return moved.position;
-}
-
-namespace {
-
-// The new position of a pan bar for a scroll code. The steps and the origin for a thumb
-// position are the window's own, passed in for the bar's direction.
-template <class StepBack, class StepForward, class FromScroll>
-int panPosition(unsigned code, unsigned position, const ui::ScrollBar& bar, StepBack stepBackBy,
-                StepForward stepForwardBy, FromScroll originFromScroll) {
+void CPhotoEditorDlg::panByScrollCode(PanAxis axis, unsigned code, unsigned position) {
+  const bool horizontal = axis == PanAxis::Horizontal;
+  auto* bar = item<ui::ScrollBar>(horizontal ? IDC_PAN_HORIZONTAL : IDC_PAN_VERTICAL);
   int minimum = 0;
   int maximum = 0;
-  bar.GetScrollRange(&minimum, &maximum);
-  const int limit = bar.GetScrollLimit();
-  int p = bar.GetScrollPos();
+  bar->GetScrollRange(&minimum, &maximum);
+  const int limit = bar->GetScrollLimit();
+  int p = bar->GetScrollPos();
   switch (code) {
     case ui::SB_LINELEFT:
-      p = stepBackBy(kLineStep);
+      p = editor_.stepCrop(axis, -kLineStep);
       break;
     case ui::SB_LINERIGHT:
-      p = stepForwardBy(kLineStep);
+      p = editor_.stepCrop(axis, kLineStep);
       if (p == -1 || p > limit) {
         p = limit;
       }
       break;
     case ui::SB_PAGELEFT:
-      p = stepBackBy(kPageStep);
+      p = editor_.stepCrop(axis, -kPageStep);
       break;
     case ui::SB_PAGERIGHT:
-      p = stepForwardBy(kPageStep);
+      p = editor_.stepCrop(axis, kPageStep);
       if (p == -1 || p > limit) {
         p = limit;
       }
@@ -311,7 +156,7 @@ int panPosition(unsigned code, unsigned position, const ui::ScrollBar& bar, Step
     case ui::SB_THUMBPOSITION:
     case ui::SB_THUMBTRACK:
       p = static_cast<int>(position);
-      originFromScroll(p);
+      editor_.panTo(axis, p);
       break;
     case ui::SB_LEFT:
       p = minimum;
@@ -322,44 +167,31 @@ int panPosition(unsigned code, unsigned position, const ui::ScrollBar& bar, Step
     default:
       break;
   }
-  return p;
+  bar->SetScrollPos(p, true);
+  editor_.setPanPosition(axis, p);
+  SetDlgItemText(horizontal ? IDC_PAN_HORIZONTAL_VALUE : IDC_PAN_VERTICAL_VALUE,
+                 "Zoom: " + std::to_string(p));
+  editor_.updatePreview();
+  repaintWindow();
 }
-
-}  // namespace
 
 void CPhotoEditorDlg::OnHScroll(unsigned code, unsigned position, ui::Control* bar) {
   // The zoom slider reports its moves here too. A drag with the mouse zooms when it lets go; a
   // move by the keyboard or the wheel has no release, and zooms when it ends.
   auto* zoom = item<ui::Trackbar>(IDC_ZOOM);
   if (bar != nullptr && bar == zoom && code == ui::TB_ENDTRACK && !zoom->HasCapture() &&
-      zoom->GetPos() != zoomPos) {
+      zoom->GetPos() != editor_.zoom()) {
     applyZoomFromSlider();
   }
-  auto* pan = item<ui::ScrollBar>(IDC_PAN_HORIZONTAL);
-  if (bar != nullptr && bar == pan) {
-    const int p = panPosition(
-        code, position, *pan, [this](int step) { return stepCropLeft(step); },
-        [this](int step) { return stepCropRight(step); }, [this](int at) { cropXFromScroll(at); });
-    pan->SetScrollPos(p, true);
-    hScrollPos = p;
-    SetDlgItemText(IDC_PAN_HORIZONTAL_VALUE, "Zoom: " + std::to_string(p));
-    updatePreviewCrop();
-    repaintWindow();
+  if (bar != nullptr && bar == GetDlgItem(IDC_PAN_HORIZONTAL)) {
+    panByScrollCode(PanAxis::Horizontal, code, position);
   }
   ui::Dialog::OnHScroll(code, position, bar);
 }
 
 void CPhotoEditorDlg::OnVScroll(unsigned code, unsigned position, ui::Control* bar) {
-  auto* pan = item<ui::ScrollBar>(IDC_PAN_VERTICAL);
-  if (bar != nullptr && bar == pan) {
-    const int p = panPosition(
-        code, position, *pan, [this](int step) { return stepCropUp(step); },
-        [this](int step) { return stepCropDown(step); }, [this](int at) { cropYFromScroll(at); });
-    pan->SetScrollPos(p, true);
-    vScrollPos = p;
-    SetDlgItemText(IDC_PAN_VERTICAL_VALUE, "Zoom: " + std::to_string(p));
-    updatePreviewCrop();
-    repaintWindow();
+  if (bar != nullptr && bar == GetDlgItem(IDC_PAN_VERTICAL)) {
+    panByScrollCode(PanAxis::Vertical, code, position);
   }
   ui::Dialog::OnVScroll(code, position, bar);
 }
@@ -370,19 +202,15 @@ void CPhotoEditorDlg::OnZoomReleased(const ui::Notify& /*notify*/, long* result)
 }
 
 void CPhotoEditorDlg::applyZoomFromSlider() {
-  const int previous = zoomPos;
-  zoomPos = item<ui::Trackbar>(IDC_ZOOM)->GetPos();
-  SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(zoomPos));
+  auto* slider = item<ui::Trackbar>(IDC_ZOOM);
+  const int zoom = slider->GetPos();
   try {
-    rescaleWorkingImage();
-    updatePreviewCrop();
+    editor_.setZoom(zoom);
+    SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(zoom));
   } catch (const PLTextException& failure) {
     // A zoom too large for memory: the slider goes back to the zoom the preview still shows.
-    zoomPos = previous;
-    item<ui::Trackbar>(IDC_ZOOM)->SetPos(previous);
-    SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(previous));
-    rescaleWorkingImage();
-    updatePreviewCrop();
+    slider->SetPos(editor_.zoom());
+    SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(editor_.zoom()));
     reportToolkitFailure(failure);
   }
   repaintWindow();

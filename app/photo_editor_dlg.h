@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "editing/photo_editor.h"
 #include "imaging/toolkit.h"
 #include "photodb/photo_list.h"
 #include "ui/dialog.h"
@@ -18,12 +19,9 @@ class CPhotoEditorDlg : public ui::Dialog {
   explicit CPhotoEditorDlg(ui::Dialog* parent = nullptr);
   ~CPhotoEditorDlg() override;
 
-  // Rebuilds workingImage from currentImage at the zoom position and places the crop origin
-  // for the pan positions again. Does nothing without a current picture.
-  void rescaleWorkingImage();
-  // Refills previewImage with the 160 × 160 crop of workingImage at the current pan. Does
-  // nothing without a current picture.
-  void updatePreviewCrop();
+  // The photo being edited, with its zoom, pan, working and preview pictures.
+  const PhotoEditor& editor() const { return editor_; }
+  PhotoEditor& editor() { return editor_; }
   // Slider and scroll bars back to 0 with their ranges, crop origin 0, 0. Neither rescales nor
   // repaints.
   void resetZoomAndPan();
@@ -63,30 +61,8 @@ class CPhotoEditorDlg : public ui::Dialog {
   // Whether a photo was added, replaced or finalized since the last open or save.
   bool hasUnsavedPhotos() const { return unsavedPhotos_; }
 
-  // Origin of the crop from a pan position.
-  void cropXFromScroll(int position);
-  void cropYFromScroll(int position);
-  // Move the crop origin by step pixels; return the pan position that corresponds to the new
-  // origin. The right and down steps return -1, moving nothing, when the origin is already at
-  // the end.
-  int stepCropLeft(int step);
-  int stepCropRight(int step);
-  int stepCropUp(int step);
-  int stepCropDown(int step);
-
-  int cropY = 0;  // vertical pan origin in workingImage, where vertical steps start
-  int cropX = 0;  // left edge of the crop in workingImage
-  int vScrollPos = 0;
-  int hScrollPos = 0;
-  int zoomPos = 0;
   int nextPhotoId = 2000;  // the last photo id handed out
   PhotoList photoList;     // the photos being edited, in list view order
-  // The picture of the photo being edited; not owned here.
-  ToolkitBitmap* currentImage = nullptr;
-  // currentImage at 32 bits per pixel, scaled for the zoom.
-  std::unique_ptr<ToolkitBitmap> workingImage;
-  // The 160 × 160 crop of workingImage that the preview shows.
-  std::unique_ptr<ToolkitBitmap> previewImage;
   QIcon windowIcon;
 
  protected:
@@ -99,14 +75,12 @@ class CPhotoEditorDlg : public ui::Dialog {
   void OnCancel() override;
 
  private:
-  bool haveAllPictures() const;
   // Rescales to the slider's position; a zoom too large for memory is reported and undone.
   void applyZoomFromSlider();
   // True when nothing is unsaved or the user agrees to lose it.
   bool mayDiscardUnsavedPhotos();
-  // Makes picture current and builds its working and preview pictures at the zoom and pan the
-  // controls show. On a toolkit failure everything is put back as it was and the failure passes
-  // on.
+  // Makes picture the one edited, at the zoom and pan the editor has. On a toolkit failure
+  // nothing changes and the failure passes on.
   void showPicture(ToolkitBitmap* picture);
   // showPicture after resetZoomAndPan; on a toolkit failure the slider and pan bars go back to
   // where they were, the failure is reported and the answer is false.
@@ -117,21 +91,9 @@ class CPhotoEditorDlg : public ui::Dialog {
   void reportInvalidImage(const std::string& path);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
   void reportToolkitFailure(const PLTextException& failure);
-  // An exact 32-bit copy of currentImage, for the zoom to resize.
-  void copyCurrentAt32(ToolkitBitmap& into);
+  // The scroll bars and the editor after a scroll code on one axis.
+  void panByScrollCode(PanAxis axis, unsigned code, unsigned position);
 
-  // A large photo below 32 bits is converted once, not on every zoom. The copy is used again
-  // only while currentImage is the same object with the same buffer, size, depth and sampled
-  // rows; the photo commands replace a picture's buffer whenever they change it.
-  struct CurrentAt32 {
-    const ToolkitBitmap* source = nullptr;
-    const std::uint8_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-    std::uint64_t fingerprint = 0;
-    ToolkitBitmap copy;
-  };
-  CurrentAt32 currentAt32_;
+  PhotoEditor editor_;
   bool unsavedPhotos_ = false;
 };

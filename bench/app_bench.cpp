@@ -47,13 +47,8 @@ struct WindowWithPhoto {
   explicit WindowWithPhoto(int bitsPerPixel, int zoom) : picture(photo(bitsPerPixel)) {
     window.Create();
     window.show();
-    window.workingImage = std::make_unique<ToolkitBitmap>();
-    window.previewImage = std::make_unique<ToolkitBitmap>();
-    window.currentImage = &picture;
     window.item<ui::Trackbar>(IDC_ZOOM)->SetPos(zoom);
-    window.zoomPos = zoom;
-    window.rescaleWorkingImage();
-    window.updatePreviewCrop();
+    window.editor().edit(picture, zoom, 0, 0);
     window.repaintWindow();
   }
   ToolkitBitmap picture;
@@ -96,8 +91,7 @@ void BM_ZoomChange(benchmark::State& state) {
   WindowWithPhoto fixture(static_cast<int>(state.range(0)), 51);
   ui::Trackbar* zoom = fixture.window.item<ui::Trackbar>(IDC_ZOOM);
   zoom->SetPos(50);
-  fixture.window.zoomPos = 50;
-  fixture.window.rescaleWorkingImage();  // warm-up, as below
+  fixture.window.editor().setZoom(50);  // warm-up, as below
   int next = 51;
   for (auto _ : state) {
     state.PauseTiming();

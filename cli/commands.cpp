@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "cli/terminal.h"
-#include "editing/photo_geometry.h"
+#include "editing/photo_editor.h"
 #include "photodb/palm_palette.h"
 #include "photodb/photo_database.h"
 #include "photodb/photo_record.h"
@@ -68,7 +68,7 @@ ToolkitBitmap cropImageFile(const std::string& path, const CliOptions& options) 
     ToolkitBitmap picture;
     decodeAndEnlarge(path, picture);
     ToolkitBitmap crop;
-    cropForZoomAndPan(picture, options.zoom, options.panX, options.panY, crop);
+    PhotoEditor::finalCrop(picture, options.zoom, options.panX, options.panY, crop);
     return crop;
   } catch (const PLTextException& error) {
     throw CliError(kExitFailure,

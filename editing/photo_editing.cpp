@@ -21,15 +21,3 @@ void scaleForZoom(const ToolkitBitmap& picture, int zoomPosition, ToolkitBitmap&
   copyBitmap(working, picture, 32);
   resizeBitmap(working, size.width, size.height);
 }
-
-void cropForZoomAndPan(const ToolkitBitmap& picture, int zoomPosition, int panX, int panY,
-                       ToolkitBitmap& crop) {
-  ToolkitBitmap working;
-  scaleForZoom(picture, zoomPosition, working);
-  const BitmapSize size = bitmapSize(working);
-  const int left = clampCropOrigin(cropOriginForPan(size.width, panX), size.width);
-  const int top = cropOriginForPan(size.height, panY);
-  const CropRect rect = previewCropRect(size, left, top);
-  cropBitmap(working, rect.left, rect.top, rect.right, rect.bottom);
-  swapBitmaps(crop, working);
-}

@@ -64,8 +64,3 @@ CropRect previewCropRect(BitmapSize working, int cropX, int top);
 
 // Scales picture (any depth) into working at 32 bits per pixel for the zoom position.
 void scaleForZoom(const ToolkitBitmap& picture, int zoomPosition, ToolkitBitmap& working);
-
-// The whole crop as the window makes it when a photo is finalized: scale for the zoom, then the
-// 160 × 160 square at the pan positions, 32 bits per pixel.
-void cropForZoomAndPan(const ToolkitBitmap& picture, int zoomPosition, int panX, int panY,
-                       ToolkitBitmap& crop);

@@ -162,7 +162,7 @@ TEST_F(PhotoCommands, AddFinalizeSaveAndOpenAgain) {
     zoomAndPan(photo.zoom, photo.panX, photo.panY);
     press(IDC_FINALIZE_IMAGE);
     EXPECT_TRUE(commandsEnabled(true));
-    EXPECT_EQ(bitmapSize(*dlg->currentImage), (BitmapSize{160, 160}));
+    EXPECT_EQ(bitmapSize(*dlg->editor().picture()), (BitmapSize{160, 160}));
   }
   EXPECT_EQ(itemTexts(),
             (std::vector<std::string>{photos[0].file, photos[1].file, photos[2].file}));
@@ -202,11 +202,11 @@ TEST_F(PhotoCommands, AddFinalizeSaveAndOpenAgain) {
   press(IDC_OPEN_IMAGEDB);
   EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Img 0", "Img 1", "Img 2"}));
   EXPECT_EQ(list()->GetSelectedCount(), 0);
-  EXPECT_EQ(dlg->currentImage, dlg->photoList.first()->image.get());
-  EXPECT_EQ(dlg->currentImage->bitsPerPixel(), 8);
-  EXPECT_EQ(dlg->zoomPos, 0);
-  EXPECT_EQ(dlg->hScrollPos, 0);
-  EXPECT_EQ(dlg->vScrollPos, 0);
+  EXPECT_EQ(dlg->editor().picture(), dlg->photoList.first()->image.get());
+  EXPECT_EQ(dlg->editor().picture()->bitsPerPixel(), 8);
+  EXPECT_EQ(dlg->editor().zoom(), 0);
+  EXPECT_EQ(dlg->editor().pan(PanAxis::Horizontal), 0);
+  EXPECT_EQ(dlg->editor().pan(PanAxis::Vertical), 0);
   std::vector<std::int32_t> ids = photoIds();
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<std::int32_t>{2001, 2002, 2003}));
@@ -222,7 +222,7 @@ TEST_F(PhotoCommands, AddFinalizeSaveAndOpenAgain) {
 
 TEST_F(PhotoCommands, ASmallPictureIsEnlargedAndTheImageDialogHasItsFilters) {
   addImage(picture("small.png", 40, 20));
-  EXPECT_EQ(bitmapSize(*dlg->currentImage), (BitmapSize{320, 160}));
+  EXPECT_EQ(bitmapSize(*dlg->editor().picture()), (BitmapSize{320, 160}));
   const auto& request = responder.fileRequests.back();
   EXPECT_FALSE(request.save);
   EXPECT_EQ(request.options.filterIndex, 2);
@@ -292,7 +292,7 @@ TEST_P(Replace, NeedsExactlyOneSelectedItem) {
     list()->SetItemSelected(
         i, std::count(GetParam().selected.begin(), GetParam().selected.end(), i) != 0);
   }
-  ToolkitBitmap* before = dlg->currentImage;
+  ToolkitBitmap* before = dlg->editor().picture();
   const std::string replacement = picture("replacement.png", 400, 400);
   responder.files.push_back(replacement);
   press(IDC_REPLACE_IMAGE);
@@ -302,14 +302,14 @@ TEST_P(Replace, NeedsExactlyOneSelectedItem) {
     EXPECT_EQ(itemTexts()[1], replacement);
     EXPECT_EQ(bitmapSize(*dlg->photoList.at(1)->image), (BitmapSize{400, 400}));
     EXPECT_EQ(dlg->photoList.at(1)->photoId, 2002);
-    EXPECT_EQ(dlg->currentImage, dlg->photoList.at(1)->image.get());
+    EXPECT_EQ(dlg->editor().picture(), dlg->photoList.at(1)->image.get());
     EXPECT_TRUE(commandsEnabled(false));
     EXPECT_EQ(list()->GetSelectedCount(), 0) << "the new item is not selected";
   } else {
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(responder.messages[0].text, "Please add/select an image first");
     EXPECT_EQ(responder.fileRequests.size(), 2u) << "no file dialog";
-    EXPECT_EQ(dlg->currentImage, before);
+    EXPECT_EQ(dlg->editor().picture(), before);
     EXPECT_TRUE(commandsEnabled(true));
   }
 }
@@ -333,14 +333,14 @@ TEST_F(PhotoCommands, SelectingAnItemShowsItsPhotoAtZoomZero) {
   press(IDC_FINALIZE_IMAGE);
   zoomAndPan(50, 30, 30);
   select({0});
-  EXPECT_EQ(dlg->currentImage, dlg->photoList.at(0)->image.get());
-  EXPECT_EQ(dlg->zoomPos, 0);
-  EXPECT_EQ(dlg->hScrollPos, 0);
+  EXPECT_EQ(dlg->editor().picture(), dlg->photoList.at(0)->image.get());
+  EXPECT_EQ(dlg->editor().zoom(), 0);
+  EXPECT_EQ(dlg->editor().pan(PanAxis::Horizontal), 0);
 
   // Ctrl-click on the first of two selected items leaves the second selected: it is shown.
   list()->SetItemSelected(1, true);
   list()->SetItemSelected(0, false);
-  EXPECT_EQ(dlg->currentImage, dlg->photoList.at(1)->image.get());
+  EXPECT_EQ(dlg->editor().picture(), dlg->photoList.at(1)->image.get());
 }
 
 TEST_F(PhotoCommands, SaveWithAnEmptyListAsksForPhotos) {
@@ -357,11 +357,11 @@ TEST_F(PhotoCommands, OpenOfAFileThatIsNotADatabaseKeepsEverything) {
   addImage(picture("first.png", 200, 200));
   press(IDC_FINALIZE_IMAGE);
   std::ofstream(path("notes.pdb")) << "not a database";
-  ToolkitBitmap* before = dlg->currentImage;
+  ToolkitBitmap* before = dlg->editor().picture();
   responder.answers.push_back(ui::IDYES);  // the unsaved photo may go
   responder.files.push_back(path("notes.pdb"));
   press(IDC_OPEN_IMAGEDB);
-  EXPECT_EQ(dlg->currentImage, before);
+  EXPECT_EQ(dlg->editor().picture(), before);
   EXPECT_EQ(itemTexts(), std::vector<std::string>{path("first.png")});
   EXPECT_EQ(dlg->nextPhotoId, 2001);
   ASSERT_EQ(responder.messages.size(), 1u) << "nothing but the question about unsaved photos";
@@ -498,8 +498,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A picture whose zoomed copy would pass the toolkit's size limit: the zoom and Finalize report
-// it and leave the photo and the window as they were.
+// A picture whose zoomed copy would pass the toolkit's size limit: the zoom reports it and leaves
+// the photo and the window as they were. (Finalize works at the zoom the preview shows, which was
+// made; its own failure is the editor's, tested there.)
 TEST_F(PhotoCommands, AZoomTooLargeForMemoryIsReportedAndUndone) {
   auto entry = std::make_unique<PhotoEntry>();
   entry->image = std::make_unique<ToolkitBitmap>();
@@ -509,25 +510,16 @@ TEST_F(PhotoCommands, AZoomTooLargeForMemoryIsReportedAndUndone) {
   ToolkitBitmap* tall = entry->image.get();
   dlg->photoList.append(std::move(entry));
   list()->InsertItem(0, "tall");
-  dlg->workingImage = std::make_unique<ToolkitBitmap>();
-  dlg->previewImage = std::make_unique<ToolkitBitmap>();
-  dlg->currentImage = tall;
-  dlg->rescaleWorkingImage();
-  dlg->updatePreviewCrop();
+  dlg->editor().edit(*tall, 0, 0, 0);
   dlg->enablePhotoCommands(false);
 
   zoomAndPan(100, 0, 0);
   ASSERT_EQ(responder.messages.size(), 1u);
   EXPECT_EQ(responder.messages[0].text.rfind("The picture could not be prepared\n", 0), 0u)
       << responder.messages[0].text;
-  EXPECT_EQ(dlg->zoomPos, 0);
+  EXPECT_EQ(dlg->editor().zoom(), 0);
   EXPECT_EQ(dlg->item<ui::Trackbar>(IDC_ZOOM)->GetPos(), 0);
-  EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{160, 70000}));
-
-  // Finalize at a zoom that cannot be made keeps the photo and the Editing state.
-  dlg->zoomPos = 100;
-  press(IDC_FINALIZE_IMAGE);
-  EXPECT_EQ(responder.messages.size(), 2u);
+  EXPECT_EQ(bitmapSize(dlg->editor().working()), (BitmapSize{160, 70000}));
   EXPECT_EQ(bitmapSize(*tall), (BitmapSize{160, 70000}));
   EXPECT_TRUE(commandsEnabled(false));
 }
@@ -574,7 +566,7 @@ TEST_F(PhotoCommands, ThePreviewShowsTheColoursThatAreSaved) {
   addImage(path("circle.png"));
   const QImage shot = dlg->grab().toImage();
   press(IDC_FINALIZE_IMAGE);
-  const ToolkitBitmap& saved = *dlg->currentImage;  // what Save quantizes
+  const ToolkitBitmap& saved = *dlg->editor().picture();  // what Save quantizes
   ASSERT_EQ(bitmapSize(saved), (BitmapSize{160, 160}));
   const QPoint corner = dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect().topLeft();
   int red = 0;

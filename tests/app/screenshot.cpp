@@ -62,14 +62,9 @@ int main(int argc, char** argv) {
   window.show();
   if (argc > 2 && std::strcmp(argv[2], "--photo") == 0) {
     picture = drawnPicture();
-    window.workingImage = std::make_unique<ToolkitBitmap>();
-    window.previewImage = std::make_unique<ToolkitBitmap>();
-    window.currentImage = &picture;
     window.item<ui::ListView>(IDC_PHOTO_LIST)->InsertItem(0, "/home/me/Pictures/hills.png");
     window.item<ui::Trackbar>(IDC_ZOOM)->SetPos(20);
-    window.zoomPos = 20;
-    window.rescaleWorkingImage();
-    window.updatePreviewCrop();
+    window.editor().edit(picture, 20, 0, 0);
     // The thumb dragged to 60: the window crops and repaints by itself.
     window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->setSliderPosition(60);
   }

@@ -43,18 +43,14 @@ class Window : public ::testing::Test {
   // Makes a picture of this size the current one, as a photo command would.
   void showPicture(int width, int height) {
     picture = testing_support::positionPicture(width, height);
-    dlg->workingImage = std::make_unique<ToolkitBitmap>();
-    dlg->previewImage = std::make_unique<ToolkitBitmap>();
-    dlg->currentImage = &picture;
-    dlg->rescaleWorkingImage();
-    dlg->updatePreviewCrop();
+    dlg->editor().edit(picture, 0, 0, 0);
     dlg->repaintWindow();
   }
 
   // Whether the preview is the 160 × 160 part of the working picture at (left, top).
   ::testing::AssertionResult previewShows(int left, int top) const {
-    const ToolkitBitmap& preview = *dlg->previewImage;
-    const ToolkitBitmap& working = *dlg->workingImage;
+    const ToolkitBitmap& preview = dlg->editor().preview();
+    const ToolkitBitmap& working = dlg->editor().working();
     if (bitmapSize(preview) != BitmapSize{160, 160} || preview.bitsPerPixel() != 32) {
       return ::testing::AssertionFailure() << "preview is " << preview.width() << "x"
                                            << preview.height() << "@" << preview.bitsPerPixel();
@@ -136,15 +132,15 @@ TEST_F(Window, StartsWithZoomAndPanAtZeroAndAnEmptyFilenameList) {
     EXPECT_EQ(info.nPos, 0);
     EXPECT_EQ(bar->GetScrollLimit(), 100);
   }
-  EXPECT_EQ(dlg->zoomPos, 0);
-  EXPECT_EQ(dlg->hScrollPos, 0);
-  EXPECT_EQ(dlg->vScrollPos, 0);
-  EXPECT_EQ(dlg->cropX, 0);
-  EXPECT_EQ(dlg->cropY, 0);
+  EXPECT_EQ(dlg->editor().zoom(), 0);
+  EXPECT_EQ(dlg->editor().pan(PanAxis::Horizontal), 0);
+  EXPECT_EQ(dlg->editor().pan(PanAxis::Vertical), 0);
+  EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Horizontal), 0);
+  EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Vertical), 0);
   EXPECT_EQ(dlg->nextPhotoId, 2000);
-  EXPECT_EQ(dlg->currentImage, nullptr);
-  EXPECT_EQ(dlg->workingImage, nullptr);
-  EXPECT_EQ(dlg->previewImage, nullptr);
+  EXPECT_EQ(dlg->editor().picture(), nullptr);
+  EXPECT_TRUE(dlg->editor().working().empty());
+  EXPECT_TRUE(dlg->editor().preview().empty());
 
   EXPECT_EQ(list()->GetColumnCount(), 1);
   EXPECT_EQ(list()->GetColumnHeading(0), "Filename");
@@ -257,7 +253,7 @@ TEST_F(Window, PaintsThePreviewOneToOneAtTheFrameCorner) {
   showPicture(300, 200);
   horizontal()->setSliderPosition(40);  // the thumb dragged: pan to 40
   const QImage shot = dlg->grab().toImage();
-  const ToolkitBitmap& preview = *dlg->previewImage;
+  const ToolkitBitmap& preview = dlg->editor().preview();
   const QPoint corner = frame().topLeft();
   for (int y = 0; y < 160; ++y) {
     for (int x = 0; x < 160; ++x) {
@@ -271,15 +267,15 @@ TEST_F(Window, PaintsThePreviewOneToOneAtTheFrameCorner) {
 TEST_F(Window, MinimizingAndRestoringKeepsTheListAndThePreview) {
   showPicture(300, 200);
   list()->InsertItem(0, "photo.png");
-  const ToolkitBitmap preview = *dlg->previewImage;
+  const ToolkitBitmap preview = dlg->editor().preview();
   dlg->OnSysCommand(ui::SC_MINIMIZE, 0);
   EXPECT_TRUE(dlg->IsIconic());
   dlg->OnSysCommand(ui::SC_RESTORE, 0);
   EXPECT_FALSE(dlg->IsIconic());
   EXPECT_EQ(list()->GetItemCount(), 1);
-  ASSERT_NE(dlg->previewImage, nullptr);
+  ASSERT_FALSE(dlg->editor().preview().empty());
   EXPECT_TRUE(std::equal(preview.pixels().begin(), preview.pixels().end(),
-                         dlg->previewImage->pixels().begin()));
+                         dlg->editor().preview().pixels().begin()));
   const QImage shot = dlg->grab().toImage();
   const std::uint8_t* p = preview.row(10) + 4 * 20;
   EXPECT_EQ(shot.pixel(frame().left() + 20, frame().top() + 10) | 0xFF000000U,
@@ -374,10 +370,13 @@ TEST_P(Pan, ScrollCodesMoveTheBarTheOriginAndThePreview) {
     act(bar, what);
   }
   EXPECT_EQ(bar->GetScrollPos(), c.position);
-  EXPECT_EQ(across ? dlg->hScrollPos : dlg->vScrollPos, c.position);
+  EXPECT_EQ(across ? dlg->editor().pan(PanAxis::Horizontal) : dlg->editor().pan(PanAxis::Vertical),
+            c.position);
   EXPECT_EQ(dlg->GetDlgItemText(across ? IDC_PAN_HORIZONTAL_VALUE : IDC_PAN_VERTICAL_VALUE),
             "Zoom: " + std::to_string(c.position));
-  EXPECT_EQ(across ? dlg->cropX : dlg->cropY, c.origin);
+  EXPECT_EQ(across ? dlg->editor().cropOrigin(PanAxis::Horizontal)
+                   : dlg->editor().cropOrigin(PanAxis::Vertical),
+            c.origin);
   if (c.width > 0) {
     EXPECT_TRUE(previewShows(across ? c.shown : 0, across ? 0 : c.shown));
   }
@@ -480,25 +479,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Window, NoOverflowThenZoomInStartsAtTheFarEdge) {
   showPicture(160, 160);
   click(horizontal(), horizontal()->partRect(QStyle::SC_ScrollBarAddLine).center());
-  ASSERT_EQ(dlg->hScrollPos, 100);
+  ASSERT_EQ(dlg->editor().pan(PanAxis::Horizontal), 100);
   zoom()->SetPos(100);
   releaseZoom();
-  EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{800, 800}));
-  EXPECT_EQ(dlg->cropX, 640);
+  EXPECT_EQ(bitmapSize(dlg->editor().working()), (BitmapSize{800, 800}));
+  EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Horizontal), 640);
   EXPECT_TRUE(previewShows(640, 0));
 }
 
 TEST_F(Window, AfterZoomingInAStepContinuesFromThePositionAtTheNewSize) {
   showPicture(160, 460);
   vertical()->setSliderPosition(50);
-  ASSERT_EQ(dlg->cropY, 150);
+  ASSERT_EQ(dlg->editor().cropOrigin(PanAxis::Vertical), 150);
   zoom()->SetPos(100);
   releaseZoom();
-  ASSERT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{800, 2300}));
-  EXPECT_EQ(dlg->cropY, 1070) << "50 % of the 2140-pixel overflow";
+  ASSERT_EQ(bitmapSize(dlg->editor().working()), (BitmapSize{800, 2300}));
+  EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Vertical), 1070) << "50 % of the 2140-pixel overflow";
   click(vertical(), vertical()->partRect(QStyle::SC_ScrollBarAddLine).center());
-  EXPECT_EQ(dlg->cropY, 1072);
-  EXPECT_EQ(dlg->vScrollPos, 50);
+  EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Vertical), 1072);
+  EXPECT_EQ(dlg->editor().pan(PanAxis::Vertical), 50);
   EXPECT_TRUE(previewShows(0, 1070));
 }
 
@@ -521,12 +520,12 @@ TEST_P(Zoom, AppliesWhenTheSliderIsReleased) {
   const ZoomCase& c = GetParam();
   showPicture(c.width, c.height);
   zoom()->SetPos(c.zoom);
-  EXPECT_EQ(dlg->zoomPos, 0) << "setting the slider is no zoom";
+  EXPECT_EQ(dlg->editor().zoom(), 0) << "setting the slider is no zoom";
   releaseZoom();
-  EXPECT_EQ(dlg->zoomPos, c.zoom);
+  EXPECT_EQ(dlg->editor().zoom(), c.zoom);
   EXPECT_EQ(dlg->GetDlgItemText(IDC_ZOOM_VALUE), "zoom " + std::to_string(c.zoom));
-  EXPECT_EQ(bitmapSize(*dlg->workingImage), c.working);
-  EXPECT_EQ(dlg->workingImage->bitsPerPixel(), 32);
+  EXPECT_EQ(bitmapSize(dlg->editor().working()), c.working);
+  EXPECT_EQ(dlg->editor().working().bitsPerPixel(), 32);
   EXPECT_TRUE(previewShows(0, 0));
 }
 
@@ -537,15 +536,15 @@ TEST_P(Zoom, AppliesWhenAKeyMovesTheSlider) {
   showPicture(c.width, c.height);
   zoom()->setFocus();
   QTest::keyClick(zoom(), Qt::Key_End);
-  EXPECT_EQ(dlg->zoomPos, 100);
+  EXPECT_EQ(dlg->editor().zoom(), 100);
   QTest::keyClick(zoom(), Qt::Key_Home);
   for (int i = 0; i < c.zoom; ++i) {
     QTest::keyClick(zoom(), Qt::Key_Right);
-    ASSERT_EQ(dlg->zoomPos, zoom()->GetPos());
+    ASSERT_EQ(dlg->editor().zoom(), zoom()->GetPos());
   }
-  EXPECT_EQ(dlg->zoomPos, c.zoom);
+  EXPECT_EQ(dlg->editor().zoom(), c.zoom);
   EXPECT_EQ(dlg->GetDlgItemText(IDC_ZOOM_VALUE), "zoom " + std::to_string(c.zoom));
-  EXPECT_EQ(bitmapSize(*dlg->workingImage), c.working);
+  EXPECT_EQ(bitmapSize(dlg->editor().working()), c.working);
   EXPECT_TRUE(previewShows(0, 0));
 }
 
@@ -562,11 +561,11 @@ TEST_F(Window, DraggingTheSliderZoomsOnlyOnRelease) {
   testing_support::sendMouse(zoom(), QEvent::MouseButtonPress, from, Qt::LeftButton);
   testing_support::sendMouse(zoom(), QEvent::MouseMove, to, Qt::LeftButton);
   EXPECT_EQ(zoom()->GetPos(), 100);
-  EXPECT_EQ(dlg->zoomPos, 0);
-  EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{213, 160}));
+  EXPECT_EQ(dlg->editor().zoom(), 0);
+  EXPECT_EQ(bitmapSize(dlg->editor().working()), (BitmapSize{213, 160}));
   testing_support::sendMouse(zoom(), QEvent::MouseButtonRelease, to, Qt::NoButton);
-  EXPECT_EQ(dlg->zoomPos, 100);
-  EXPECT_EQ(bitmapSize(*dlg->workingImage), (BitmapSize{1066, 799}));
+  EXPECT_EQ(dlg->editor().zoom(), 100);
+  EXPECT_EQ(bitmapSize(dlg->editor().working()), (BitmapSize{1066, 799}));
 }
 
 TEST_F(Window, TheWheelOnTheSliderZooms) {
@@ -576,8 +575,8 @@ TEST_F(Window, TheWheelOnTheSliderZooms) {
                  Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(zoom(), &up);
   ASSERT_GT(zoom()->GetPos(), 0);
-  EXPECT_EQ(dlg->zoomPos, zoom()->GetPos());
-  EXPECT_EQ(bitmapSize(*dlg->workingImage),
+  EXPECT_EQ(dlg->editor().zoom(), zoom()->GetPos());
+  EXPECT_EQ(bitmapSize(dlg->editor().working()),
             workingSizeForZoom(BitmapSize{640, 480}, zoom()->GetPos()));
 }
 
@@ -586,14 +585,14 @@ TEST_F(Window, ResetPutsZoomAndPanBackWithoutRescaling) {
   zoom()->SetPos(60);
   releaseZoom();
   horizontal()->setSliderPosition(70);
-  const BitmapSize zoomed = bitmapSize(*dlg->workingImage);
+  const BitmapSize zoomed = bitmapSize(dlg->editor().working());
   dlg->resetZoomAndPan();
   EXPECT_EQ(zoom()->GetPos(), 0);
   EXPECT_EQ(horizontal()->GetScrollPos(), 0);
-  EXPECT_EQ(dlg->zoomPos, 0);
-  EXPECT_EQ(dlg->hScrollPos, 0);
-  EXPECT_EQ(dlg->cropX, 0);
-  EXPECT_EQ(bitmapSize(*dlg->workingImage), zoomed);
+  EXPECT_EQ(dlg->editor().zoom(), 0);
+  EXPECT_EQ(dlg->editor().pan(PanAxis::Horizontal), 0);
+  EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Horizontal), 0);
+  EXPECT_EQ(bitmapSize(dlg->editor().working()), zoomed);
 }
 
 // The window's working picture has the same pixels as the command-line tool's scaleForZoom, also
@@ -622,8 +621,8 @@ class WorkingPicture : public Window, public ::testing::WithParamInterface<int> 
   }
   ::testing::AssertionResult workingIsScaleForZoomOf(const ToolkitBitmap& source) const {
     ToolkitBitmap expected;
-    scaleForZoom(source, dlg->zoomPos, expected);
-    const ToolkitBitmap& working = *dlg->workingImage;
+    scaleForZoom(source, dlg->editor().zoom(), expected);
+    const ToolkitBitmap& working = dlg->editor().working();
     if (bitmapSize(working) != bitmapSize(expected) || working.bitsPerPixel() != 32 ||
         !std::equal(working.pixels().begin(), working.pixels().end(), expected.pixels().begin())) {
       return ::testing::AssertionFailure() << "working picture differs";
@@ -635,9 +634,7 @@ class WorkingPicture : public Window, public ::testing::WithParamInterface<int> 
 TEST_P(WorkingPicture, MatchesScaleForZoomAcrossZoomsAndChanges) {
   const int bits = GetParam();
   picture = atDepth(testing_support::positionPicture(1200, 900), bits);  // large enough to keep
-  dlg->workingImage = std::make_unique<ToolkitBitmap>();
-  dlg->previewImage = std::make_unique<ToolkitBitmap>();
-  dlg->currentImage = &picture;
+  dlg->editor().edit(picture, 0, 0, 0);
   for (int position : {0, 7, 0}) {
     zoom()->SetPos(position);
     releaseZoom();

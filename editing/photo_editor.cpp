@@ -1,0 +1,191 @@
+#include "editing/photo_editor.h"
+
+#include <utility>
+
+namespace {
+
+// Below this many pixels converting again costs less than keeping a second copy.
+constexpr std::uint64_t kConvertOnceFromPixels = 1000000;
+
+// FNV-1a over the size, the depth, the palette and 64 whole rows spread over the picture.
+std::uint64_t fingerprintOf(const ToolkitBitmap& picture) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  auto mix = [&hash](const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      hash = (hash ^ bytes[i]) * 1099511628211ULL;
+    }
+  };
+  const int header[3] = {picture.width(), picture.height(), picture.bitsPerPixel()};
+  mix(reinterpret_cast<const std::uint8_t*>(header), sizeof header);
+  if (!picture.palette().empty()) {
+    mix(reinterpret_cast<const std::uint8_t*>(picture.palette().data()),
+        picture.palette().size() * sizeof(PaletteEntry));
+  }
+  constexpr int kRows = 64;
+  for (int i = 0; i < kRows && picture.height() > 0; ++i) {
+    const int y =
+        static_cast<int>(static_cast<std::int64_t>(picture.height() - 1) * i / (kRows - 1));
+    mix(picture.row(y), picture.rowBytes());
+  }
+  return hash;
+}
+
+// The 160 × 160 part of working with its left edge at left (pulled back to fit) and its top at
+// top.
+void cropOf(const ToolkitBitmap& working, int left, int top, ToolkitBitmap& crop) {
+  const BitmapSize size = bitmapSize(working);
+  const CropRect rect = previewCropRect(size, clampCropOrigin(left, size.width), top);
+  copyBitmap(crop, working, 0);
+  cropBitmap(crop, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+}  // namespace
+
+void PhotoEditor::copyAt32(const ToolkitBitmap& picture, ToolkitBitmap& into) {
+  if (picture.bitsPerPixel() == 32) {
+    into = picture;  // the same as a same-depth copyBitmap, without clearing the buffer first
+    return;
+  }
+  if (static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()) <
+      kConvertOnceFromPixels) {
+    pictureAt32_ = PictureAt32{};
+    copyBitmap(into, picture, 32);
+    return;
+  }
+  PictureAt32& cached = pictureAt32_;
+  const bool same = cached.source == &picture && cached.pixels == picture.pixels().data() &&
+                    cached.width == picture.width() && cached.height == picture.height() &&
+                    cached.bitsPerPixel == picture.bitsPerPixel() &&
+                    cached.fingerprint == fingerprintOf(picture);
+  if (!same) {
+    PictureAt32 fresh;
+    copyBitmap(fresh.copy, picture, 32);
+    fresh.source = &picture;
+    fresh.pixels = picture.pixels().data();
+    fresh.width = picture.width();
+    fresh.height = picture.height();
+    fresh.bitsPerPixel = picture.bitsPerPixel();
+    fresh.fingerprint = fingerprintOf(picture);
+    cached = std::move(fresh);
+  }
+  into = cached.copy;
+}
+
+void PhotoEditor::scale(const ToolkitBitmap& picture, int zoom, ToolkitBitmap& working) {
+  const BitmapSize size = workingSizeForZoom(bitmapSize(picture), zoom);
+  copyAt32(picture, working);
+  resizeBitmap(working, size.width, size.height);
+}
+
+void PhotoEditor::edit(ToolkitBitmap& picture, int zoom, int panX, int panY) {
+  ToolkitBitmap working;
+  scale(picture, zoom, working);
+  const int cropX = cropOriginForPan(working.width(), panX);
+  const int cropY = cropOriginForPan(working.height(), panY);
+  ToolkitBitmap preview;
+  cropOf(working, cropX, cropY, preview);
+  picture_ = &picture;
+  zoom_ = zoom;
+  panX_ = panX;
+  panY_ = panY;
+  swapBitmaps(working_, working);
+  swapBitmaps(preview_, preview);
+  cropX_ = clampCropOrigin(cropX, working_.width());
+  cropY_ = cropY;
+}
+
+void PhotoEditor::clear() {
+  picture_ = nullptr;
+  working_ = ToolkitBitmap();
+  preview_ = ToolkitBitmap();
+  pictureAt32_ = PictureAt32{};
+}
+
+void PhotoEditor::resetPositions() {
+  zoom_ = 0;
+  panX_ = 0;
+  panY_ = 0;
+  cropX_ = 0;
+  cropY_ = 0;
+}
+
+void PhotoEditor::setZoom(int zoom) {
+  if (picture_ == nullptr) {
+    zoom_ = zoom;
+    return;
+  }
+  edit(*picture_, zoom, panX_, panY_);
+}
+
+void PhotoEditor::panTo(PanAxis axis, int position) {
+  setPanPosition(axis, position);
+  if (picture_ == nullptr) {
+    return;
+  }
+  if (axis == PanAxis::Horizontal) {
+    cropX_ = cropOriginForPan(working_.width(), position);
+  } else {
+    cropY_ = cropOriginForPan(working_.height(), position);
+  }
+}
+
+void PhotoEditor::setPanPosition(PanAxis axis, int position) {
+  (axis == PanAxis::Horizontal ? panX_ : panY_) = position;
+}
+
+int PhotoEditor::stepCrop(PanAxis axis, int pixels) {
+  if (picture_ == nullptr) {
+    return 0;
+  }
+  const bool horizontal = axis == PanAxis::Horizontal;
+  int& origin = horizontal ? cropX_ : cropY_;
+  const int extent = horizontal ? working_.width() : working_.height();
+  const PanStep moved =
+      pixels < 0 ? stepBack(origin, extent, -pixels) : stepForward(origin, extent, pixels);
+  if (moved.position >= 0) {
+    origin = moved.origin;
+  }
+  return moved.position;
+}
+
+void PhotoEditor::updatePreview() {
+  if (picture_ == nullptr) {
+    return;
+  }
+  ToolkitBitmap preview;
+  cropOf(working_, cropX_, cropOriginForPan(working_.height(), panY_), preview);
+  swapBitmaps(preview_, preview);
+  cropX_ = clampCropOrigin(cropX_, working_.width());
+}
+
+void PhotoEditor::finalize() {
+  if (picture_ == nullptr) {
+    return;
+  }
+  ToolkitBitmap working;
+  scale(*picture_, zoom_, working);
+  ToolkitBitmap crop;
+  cropOf(working, cropOriginForPan(working.width(), panX_),
+         cropOriginForPan(working.height(), panY_), crop);
+  // The finished photo at zoom and pan 0 is made aside too, so that a failure changes nothing.
+  PhotoEditor finished;
+  finished.edit(crop, 0, 0, 0);
+  swapBitmaps(*picture_, crop);
+  resetPositions();
+  swapBitmaps(working_, finished.working_);
+  swapBitmaps(preview_, finished.preview_);
+  cropX_ = finished.cropX_;
+  cropY_ = finished.cropY_;
+  pictureAt32_ = PictureAt32{};
+}
+
+void PhotoEditor::finalCrop(const ToolkitBitmap& picture, int zoom, int panX, int panY,
+                            ToolkitBitmap& crop) {
+  PhotoEditor editor;
+  ToolkitBitmap working;
+  editor.scale(picture, zoom, working);
+  ToolkitBitmap out;
+  cropOf(working, cropOriginForPan(working.width(), panX), cropOriginForPan(working.height(), panY),
+         out);
+  swapBitmaps(crop, out);
+}

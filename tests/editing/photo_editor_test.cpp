@@ -1,0 +1,144 @@
+// The photo being edited: what the window shows, what Finalize stores and what the command-line
+// tool stores are the same pixels, and a step that fails changes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "editing/photo_editor.h"
+
+namespace {
+
+// Pixels that tell where they are, at a depth of 8, 24 or 32 bits.
+ToolkitBitmap positionPicture(int width, int height, int bits) {
+  ToolkitBitmap picture;
+  if (bits == 8) {
+    createBitmap(picture, width, height, 8, false, {});
+    std::vector<PaletteEntry> palette(256);
+    for (int i = 0; i < 256; ++i) {
+      palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                    static_cast<std::uint8_t>(i * 7), 0};
+    }
+    setPalette(picture, palette);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        picture.row(y)[x] = static_cast<std::uint8_t>(x ^ y);
+      }
+    }
+    return picture;
+  }
+  createBitmap(picture, width, height, 32, false, {});
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = picture.row(y) + 4 * x;
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = static_cast<std::uint8_t>((x >> 8) * 16 + (y >> 8));
+      p[3] = 255;
+    }
+  }
+  if (bits != 32) {
+    ToolkitBitmap other;
+    copyBitmap(other, picture, bits);
+    return other;
+  }
+  return picture;
+}
+
+bool samePixels(const ToolkitBitmap& a, const ToolkitBitmap& b) {
+  return bitmapSize(a) == bitmapSize(b) && a.bitsPerPixel() == b.bitsPerPixel() &&
+         std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin());
+}
+
+struct EditCase {
+  int width;
+  int height;
+  int bits;
+  int zoom;
+  int panX;
+  int panY;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << "@" << c.bits << " zoom " << c.zoom << " pan " << c.panX
+      << "," << c.panY;
+}
+
+class EditorCrop : public testing::TestWithParam<EditCase> {};
+
+TEST_P(EditorCrop, PreviewFinalizeAndTheToolsCropAgree) {
+  const EditCase& c = GetParam();
+  ToolkitBitmap picture = positionPicture(c.width, c.height, c.bits);
+  ToolkitBitmap expected;
+  PhotoEditor::finalCrop(picture, c.zoom, c.panX, c.panY, expected);
+  ASSERT_EQ(bitmapSize(expected), (BitmapSize{160, 160}));
+  ASSERT_EQ(expected.bitsPerPixel(), 32);
+
+  PhotoEditor editor;
+  editor.edit(picture, 0, 0, 0);
+  editor.setZoom(c.zoom);
+  editor.panTo(PanAxis::Horizontal, c.panX);
+  editor.panTo(PanAxis::Vertical, c.panY);
+  editor.updatePreview();
+  EXPECT_EQ(bitmapSize(editor.working()),
+            workingSizeForZoom(BitmapSize{c.width, c.height}, c.zoom));
+  EXPECT_TRUE(samePixels(editor.preview(), expected)) << "the preview is what is stored";
+
+  editor.finalize();
+  EXPECT_TRUE(samePixels(picture, expected)) << "Finalize stores the tool's crop";
+  EXPECT_EQ(editor.zoom(), 0);
+  EXPECT_EQ(editor.pan(PanAxis::Horizontal), 0);
+  EXPECT_TRUE(samePixels(editor.preview(), expected)) << "and shows it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crops, EditorCrop,
+    testing::Values(EditCase{640, 480, 32, 0, 50, 50}, EditCase{640, 480, 24, 30, 80, 20},
+                    EditCase{300, 500, 8, 0, 50, 100}, EditCase{1200, 1100, 24, 7, 100, 0},
+                    EditCase{320, 160, 32, 100, 0, 70}, EditCase{160, 160, 32, 0, 100, 100}));
+
+// Steps move the crop origin by whole pixels; a step past the end moves nothing.
+TEST(EditorSteps, MoveTheOriginAndStopAtTheEnds) {
+  ToolkitBitmap picture = positionPicture(640, 480, 32);
+  PhotoEditor editor;
+  EXPECT_EQ(editor.stepCrop(PanAxis::Horizontal, kLineStep), 0) << "nothing edited";
+  editor.edit(picture, 0, 0, 0);  // working 213 × 160: 53 pixels to pan across
+  EXPECT_EQ(editor.stepCrop(PanAxis::Horizontal, kPageStep), 37);
+  EXPECT_EQ(editor.cropOrigin(PanAxis::Horizontal), 20);
+  EXPECT_EQ(editor.stepCrop(PanAxis::Horizontal, -kLineStep), 33);
+  EXPECT_EQ(editor.cropOrigin(PanAxis::Horizontal), 18);
+  editor.panTo(PanAxis::Horizontal, 100);
+  EXPECT_EQ(editor.stepCrop(PanAxis::Horizontal, kLineStep), -1);
+  EXPECT_EQ(editor.cropOrigin(PanAxis::Horizontal), 53);
+  EXPECT_EQ(editor.stepCrop(PanAxis::Vertical, kLineStep), -1) << "no overflow downwards";
+  EXPECT_EQ(editor.cropOrigin(PanAxis::Vertical), 0);
+}
+
+// A zoom or a Finalize the toolkit cannot make throws and leaves picture, positions, working
+// picture and preview as they were.
+TEST(EditorFailure, LeavesEverythingAsItWas) {
+  ToolkitBitmap picture;
+  // 160 × 70000 fits; five times that (800 × 350000) is above the toolkit's pixel limit.
+  createBitmap(picture, 160, 70000, 8, false, {});
+  PhotoEditor editor;
+  editor.edit(picture, 0, 0, 40);
+  const ToolkitBitmap preview = editor.preview();
+  EXPECT_THROW(editor.setZoom(100), PLTextException);
+  EXPECT_EQ(editor.zoom(), 0);
+  EXPECT_EQ(editor.pan(PanAxis::Vertical), 40);
+  EXPECT_EQ(bitmapSize(editor.working()), (BitmapSize{160, 70000}));
+  EXPECT_TRUE(samePixels(editor.preview(), preview));
+
+  // Finalize at a zoom that could be made for the picture as it was: the photo grew since (as if
+  // memory had run out), and Finalize keeps it.
+  ToolkitBitmap small = positionPicture(200, 200, 32);
+  editor.edit(small, 100, 0, 0);
+  createBitmap(small, 160, 70000, 8, false, {});
+  EXPECT_THROW(editor.finalize(), PLTextException);
+  EXPECT_EQ(bitmapSize(small), (BitmapSize{160, 70000}));
+  EXPECT_EQ(editor.zoom(), 100);
+  EXPECT_EQ(bitmapSize(editor.working()), (BitmapSize{800, 800}));
+}
+
+}  // namespace

@@ -74,7 +74,7 @@ bool CPhotoEditorDlg::OnInitDialog() {
 
 void CPhotoEditorDlg::resetZoomAndPan() {
   auto* zoom = item<ui::Trackbar>(IDC_ZOOM);
-  zoom->SetRange(0, kMaxPanPosition, false);
+  zoom->SetRange(0, kMaxZoomPosition, false);
   zoom->SetPos(0);
 
   // Maximum 103 with a page of 4 lets the positions run from 0 to 100.

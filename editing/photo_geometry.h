@@ -10,11 +10,12 @@
 
 #include "imaging/toolkit.h"
 
-inline constexpr int kCropSide = 160;     // side of a stored photo and of the preview
-inline constexpr int kMaxZoomFactor = 5;  // zoom 100 shows the picture five times the fit
-inline constexpr int kMaxPanPosition = 100;
-inline constexpr int kLineStep = 2;   // pixels per scroll-bar arrow click
-inline constexpr int kPageStep = 20;  // pixels per scroll-bar page click
+inline constexpr int kCropSide = 160;         // side of a stored photo and of the preview
+inline constexpr int kMaxZoomFactor = 5;      // zoom 100 shows the picture five times the fit
+inline constexpr int kMaxZoomPosition = 100;  // zoom positions run from 0 to this
+inline constexpr int kMaxPanPosition = 100;   // pan positions run from 0 to this
+inline constexpr int kLineStep = 2;           // pixels per scroll-bar arrow click
+inline constexpr int kPageStep = 20;          // pixels per scroll-bar page click
 
 // The size a freshly decoded picture is enlarged to so that its shorter side becomes 160; the
 // size itself when that side is already 160 or more.

@@ -595,63 +595,6 @@ TEST_F(Window, ResetPutsZoomAndPanBackWithoutRescaling) {
   EXPECT_EQ(bitmapSize(dlg->editor().working()), zoomed);
 }
 
-// The window's working picture has the same pixels as the command-line tool's scaleForZoom, also
-// for a large photo below 32 bits that it converts only once, and also after the photo changed.
-class WorkingPicture : public Window, public ::testing::WithParamInterface<int> {
- protected:
-  static ToolkitBitmap atDepth(const ToolkitBitmap& picture32, int bits) {
-    ToolkitBitmap out;
-    if (bits == 8) {
-      createBitmap(out, picture32.width(), picture32.height(), 8, false, {});
-      std::vector<PaletteEntry> palette(256);
-      for (int i = 0; i < 256; ++i) {
-        palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                      static_cast<std::uint8_t>(i * 7), 0};
-      }
-      setPalette(out, palette);
-      for (int y = 0; y < out.height(); ++y) {
-        for (int x = 0; x < out.width(); ++x) {
-          out.row(y)[x] = picture32.row(y)[4 * x] ^ picture32.row(y)[4 * x + 1];
-        }
-      }
-    } else {
-      copyBitmap(out, picture32, bits);
-    }
-    return out;
-  }
-  ::testing::AssertionResult workingIsScaleForZoomOf(const ToolkitBitmap& source) const {
-    ToolkitBitmap expected;
-    scaleForZoom(source, dlg->editor().zoom(), expected);
-    const ToolkitBitmap& working = dlg->editor().working();
-    if (bitmapSize(working) != bitmapSize(expected) || working.bitsPerPixel() != 32 ||
-        !std::equal(working.pixels().begin(), working.pixels().end(), expected.pixels().begin())) {
-      return ::testing::AssertionFailure() << "working picture differs";
-    }
-    return ::testing::AssertionSuccess();
-  }
-};
-
-TEST_P(WorkingPicture, MatchesScaleForZoomAcrossZoomsAndChanges) {
-  const int bits = GetParam();
-  picture = atDepth(testing_support::positionPicture(1200, 900), bits);  // large enough to keep
-  dlg->editor().edit(picture, 0, 0, 0);
-  for (int position : {0, 7, 0}) {
-    zoom()->SetPos(position);
-    releaseZoom();
-    EXPECT_TRUE(workingIsScaleForZoomOf(picture)) << "zoom " << position;
-  }
-  // The photo changed in place: same object, same buffer, same size.
-  const std::uint8_t* buffer = picture.pixels().data();
-  for (int y = 0; y < picture.height(); ++y) {
-    picture.row(y)[0] ^= 0x5A;
-  }
-  ASSERT_EQ(picture.pixels().data(), buffer);
-  releaseZoom();
-  EXPECT_TRUE(workingIsScaleForZoomOf(picture)) << "after the photo changed";
-}
-
-INSTANTIATE_TEST_SUITE_P(Depths, WorkingPicture, ::testing::Values(8, 24, 32));
-
 // OK and Cancel.
 
 TEST_F(Window, EnterOnTheDefaultButtonSavesAndKeepsTheWindowOpen) {

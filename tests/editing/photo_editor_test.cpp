@@ -98,6 +98,35 @@ INSTANTIATE_TEST_SUITE_P(
                     EditCase{300, 500, 8, 0, 50, 100}, EditCase{1200, 1100, 24, 7, 100, 0},
                     EditCase{320, 160, 32, 100, 0, 70}, EditCase{160, 160, 32, 0, 100, 100}));
 
+// The working picture has the pixels of scaleForZoom, also for a large photo below 32 bits that
+// the editor converts only once, and also after the photo changed in place.
+class EditorWorking : public testing::TestWithParam<int> {};
+
+TEST_P(EditorWorking, MatchesScaleForZoomAcrossZoomsAndChanges) {
+  ToolkitBitmap picture = positionPicture(1200, 900, GetParam());  // large enough to keep
+  const auto workingIsScaleForZoom = [&picture](const PhotoEditor& editor) {
+    ToolkitBitmap expected;
+    scaleForZoom(picture, editor.zoom(), expected);
+    return samePixels(editor.working(), expected);
+  };
+  PhotoEditor editor;
+  editor.edit(picture, 0, 0, 0);
+  for (int position : {0, 7, 0}) {
+    editor.setZoom(position);
+    EXPECT_TRUE(workingIsScaleForZoom(editor)) << "zoom " << position;
+  }
+  // The photo changed in place: same object, same buffer, same size.
+  const std::uint8_t* buffer = picture.pixels().data();
+  for (int y = 0; y < picture.height(); ++y) {
+    picture.row(y)[0] ^= 0x5A;
+  }
+  ASSERT_EQ(picture.pixels().data(), buffer);
+  editor.setZoom(0);
+  EXPECT_TRUE(workingIsScaleForZoom(editor)) << "after the photo changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, EditorWorking, testing::Values(8, 24, 32));
+
 // Steps move the crop origin by whole pixels; a step past the end moves nothing.
 TEST(EditorSteps, MoveTheOriginAndStopAtTheEnds) {
   ToolkitBitmap picture = positionPicture(640, 480, 32);

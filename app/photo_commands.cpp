@@ -69,6 +69,55 @@ void CPhotoEditorDlg::enablePhotoCommands(bool enabled) {
   for (int id : {IDC_ADD_IMAGE, IDC_SAVE, IDC_REPLACE_IMAGE, IDC_PHOTO_LIST}) {
     GetDlgItem(id)->EnableWindow(enabled);
   }
+  enableRemoveImage();
+}
+
+void CPhotoEditorDlg::enableRemoveImage() {
+  GetDlgItem(IDC_REMOVE_IMAGE)
+      ->EnableWindow(GetDlgItem(IDC_ADD_IMAGE)->IsWindowEnabled() &&
+                     item<ui::ListView>(IDC_PHOTO_LIST)->GetSelectedCount() > 0);
+}
+
+void CPhotoEditorDlg::OnRemoveImage() {
+  auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
+  const int count = list->GetSelectedCount();
+  if (count == 0 || !GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled()) {
+    return;
+  }
+  if (MessageBox("Remove the " + std::to_string(count) + " selected photos?",
+                 ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES) {
+    return;
+  }
+  std::vector<int> removed;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    if (list->GetItemSelected(i)) {
+      removed.push_back(i);
+    }
+  }
+  // The photo after the removed ones is shown next; past the end of the list, none.
+  ToolkitBitmap* next = imageAtIndex(removed.back() + 1);
+  if (next == nullptr || !showAtZoomZero(next)) {
+    editor_.clear();
+    resetZoomAndPan();
+  }
+  for (auto position = removed.rbegin(); position != removed.rend(); ++position) {
+    photoList.remove(static_cast<std::size_t>(*position));
+    list->DeleteItem(*position);
+  }
+  unsavedPhotos_ = true;
+  enableRemoveImage();
+  repaintWindow();
+}
+
+void CPhotoEditorDlg::OnListKeyDown(const ui::Notify& notify, long* result) {
+  *result = 0;
+  if (notify.key == ui::VK_DELETE) {
+    OnRemoveImage();
+  }
+}
+
+void CPhotoEditorDlg::OnAsOnPhone() {
+  repaintWindow();
 }
 
 std::optional<std::string> CPhotoEditorDlg::chooseImageFile() {
@@ -211,6 +260,7 @@ void CPhotoEditorDlg::OnFinalizeImage() {
 
 void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) {
   *result = 0;
+  enableRemoveImage();
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   if (notify.item == -1 || list->GetSelectedCount() != 1) {
     return;
@@ -272,6 +322,7 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
       nextPhotoId = entry.photoId;
     }
   }
+  enableRemoveImage();
   repaintWindow();
 }
 

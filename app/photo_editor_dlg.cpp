@@ -5,6 +5,7 @@
 #include "app/about_dlg.h"
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
+#include "photodb/palm_palette.h"
 #include "ui/device_context.h"
 
 CPhotoEditorDlg::CPhotoEditorDlg(ui::Dialog* parent)
@@ -31,6 +32,9 @@ std::span<const ui::MessageEntry> CPhotoEditorDlg::GetMessageMap() const {
       ui::onCommand(IDC_FINALIZE_IMAGE, &CPhotoEditorDlg::OnFinalizeImage),
       ui::onCommand(IDC_REPLACE_IMAGE, &CPhotoEditorDlg::OnReplaceImage),
       ui::onNotify(ui::LVN_ITEMCHANGED, IDC_PHOTO_LIST, &CPhotoEditorDlg::OnListItemChanged),
+      ui::onCommand(IDC_REMOVE_IMAGE, &CPhotoEditorDlg::OnRemoveImage),
+      ui::onNotify(ui::LVN_KEYDOWN, IDC_PHOTO_LIST, &CPhotoEditorDlg::OnListKeyDown),
+      ui::onCommand(IDC_AS_ON_PHONE, &CPhotoEditorDlg::OnAsOnPhone),
   };
   return map;
 }
@@ -68,6 +72,7 @@ bool CPhotoEditorDlg::OnInitDialog() {
   resetZoomAndPan();
   editor_.clear();
   resetPhotoListView();
+  enableRemoveImage();
   DragAcceptFiles(true);
   return true;
 }
@@ -118,7 +123,14 @@ void CPhotoEditorDlg::OnPaint() {
     dc.Rectangle(0, 0, kCropSide, kCropSide);
   } else {
     dc.IntersectClipRect(0, 0, kCropSide, kCropSide);
-    ui::drawBitmap(dc, 0, 0, editor_.preview());
+    if (item<ui::CheckBox>(IDC_AS_ON_PHONE)->GetCheck() == ui::BST_CHECKED) {
+      // The same quantization a save applies, so the preview is the saved picture.
+      ToolkitBitmap onPhone;
+      quantizeForPhone(editor_.preview(), onPhone);
+      ui::drawBitmap(dc, 0, 0, onPhone);
+    } else {
+      ui::drawBitmap(dc, 0, 0, editor_.preview());
+    }
   }
 }
 

@@ -41,6 +41,12 @@ class CPhotoEditorDlg : public ui::Dialog {
   void OnReplaceImage();
   void OnFinalizeImage();
   void OnListItemChanged(const ui::Notify& notify, long* result);
+  // Removes the selected photos after asking; the others keep their numbers.
+  void OnRemoveImage();
+  // The Delete key on the list removes as the Remove Image button does.
+  void OnListKeyDown(const ui::Notify& notify, long* result);
+  // The "As on the phone" box: the preview shows the crop in the phone's colours or in full.
+  void OnAsOnPhone();
   void OnOpenImageDb();
   // Files dropped on the window: one image file is added as by Add Image (while Add Image is
   // enabled), a .pdb file is opened as by Open ImageDB.
@@ -50,7 +56,8 @@ class CPhotoEditorDlg : public ui::Dialog {
   ToolkitBitmap* imageAtIndex(int position) const;
   // Destroys every photo and the working and preview pictures; the list view is left alone.
   void clearPhotoList();
-  // Enables or disables Add Image, Save, Replace Image and the photo list.
+  // Enables or disables Add Image, Save, Replace Image and the photo list, and Remove Image with
+  // them while photos are selected.
   void enablePhotoCommands(bool enabled);
   // Asks for an image file; nothing when the user cancels.
   std::optional<std::string> chooseImageFile();
@@ -91,6 +98,8 @@ class CPhotoEditorDlg : public ui::Dialog {
   void reportInvalidImage(const std::string& path);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
   void reportToolkitFailure(const PLTextException& failure);
+  // Remove Image is enabled in the Ready state while at least one photo is selected.
+  void enableRemoveImage();
   // The scroll bars and the editor after a scroll code on one axis.
   void panByScrollCode(PanAxis axis, unsigned code, unsigned position);
 

@@ -44,6 +44,12 @@ const DialogTemplate& mainWindowTemplate() {
           {IDC_FINALIZE_IMAGE, ControlKind::PushButton, "Finalize Current Image", 142, 73, 78, 14,
            true, kTabStop},
           {IDC_ZOOM_LABEL, ControlKind::StaticText, "Zoom", 174, 50, 40, 12, true, 0},
+          // Added since the window's first layout, in free space: the gap of the button column
+          // and the space under Finalize.
+          {IDC_REMOVE_IMAGE, ControlKind::PushButton, "Remove Image", 255, 63, 56, 14, true,
+           kTabStop},
+          {IDC_AS_ON_PHONE, ControlKind::CheckBox, "As on the phone", 139, 98, 96, 10, true,
+           kTabStop},
       }};
   return dialog;
 }

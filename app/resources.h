@@ -24,6 +24,7 @@ inline constexpr int IDC_OPEN_IMAGEDB = 4;
 inline constexpr int IDC_DELETE_IMAGE = 5;
 inline constexpr int IDC_REPLACE_IMAGE = 6;
 inline constexpr int IDC_FINALIZE_IMAGE = 7;
+inline constexpr int IDC_REMOVE_IMAGE = 8;
 inline constexpr int IDC_PHOTO_LIST = 1003;
 inline constexpr int IDC_PAN_HORIZONTAL = 1004;
 inline constexpr int IDC_PAN_VERTICAL = 1005;
@@ -33,6 +34,7 @@ inline constexpr int IDC_ZOOM_VALUE = 1009;
 inline constexpr int IDC_PAN_HORIZONTAL_VALUE = 1010;
 inline constexpr int IDC_PAN_VERTICAL_VALUE = 1011;
 inline constexpr int IDC_ZOOM_LABEL = 1012;
+inline constexpr int IDC_AS_ON_PHONE = 1013;
 inline constexpr int IDC_STATIC = -1;
 
 // The dialog template with this id; an empty template for an unknown id.

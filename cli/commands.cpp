@@ -363,7 +363,7 @@ int cropCommand(const CliOptions& options) {
     if (options.dither) {
       // As the phone will show it: the same quantization that saving applies.
       ToolkitBitmap quantized;
-      quantizeToPalette(crop, quantized, palmPalette());
+      quantizeForPhone(crop, quantized);
       writePngFile(out, quantized);
     } else {
       writePngFile(out, crop);

@@ -16,3 +16,13 @@ constexpr std::array<PaletteEntry, 256> kPalmPaletteEntries = [] {
 std::span<const PaletteEntry, 256> palmPalette() {
   return kPalmPaletteEntries;
 }
+
+void quantizeForPhone(const ToolkitBitmap& picture, ToolkitBitmap& quantized) {
+  if (picture.bitsPerPixel() == 32) {
+    quantizeToPalette(picture, quantized, palmPalette());
+    return;
+  }
+  ToolkitBitmap work;
+  copyBitmap(work, picture, 32);
+  quantizeToPalette(work, quantized, palmPalette());
+}

@@ -70,3 +70,9 @@ inline constexpr std::array<std::uint8_t, 1024> palmPaletteBgra = [] {
 
 // palmPaletteBgra as the toolkit's palette entries (for quantizeToPalette and setPalette).
 std::span<const PaletteEntry, 256> palmPalette();
+
+// The picture as the phone shows it: its colours at 32 bits reduced to palmPalette() by
+// Floyd–Steinberg dithering, into an 8-bit bitmap. A save stores exactly these indices, so the
+// window's phone preview and the command-line tool's dithered crop show what is saved. Throws
+// PLTextException.
+void quantizeForPhone(const ToolkitBitmap& picture, ToolkitBitmap& quantized);

@@ -147,7 +147,7 @@ ConvertedPicture& readConvertedPicture(SaveJob& job) {
 // Quantizes a 32-bit copy of work to the Palm palette and reads it back through the BMP file.
 ConvertedPicture& quantizeThroughBmp(SaveJob& job, const ToolkitBitmap& work) {
   ToolkitBitmap quantized;
-  quantizeToPalette(work, quantized, palmPalette());
+  quantizeForPhone(work, quantized);
   writeBmpFile(job.bmpPath.string(), quantized);
   return readConvertedPicture(job);
 }

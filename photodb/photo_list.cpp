@@ -31,6 +31,19 @@ PhotoEntry* PhotoList::at(std::size_t position) const {
   return entry;
 }
 
+std::unique_ptr<PhotoEntry> PhotoList::remove(std::size_t position) {
+  std::unique_ptr<PhotoEntry>* slot = &first_;
+  for (std::size_t i = 0; *slot != nullptr && i < position; ++i) {
+    slot = &(*slot)->next;
+  }
+  if (*slot == nullptr) {
+    return nullptr;
+  }
+  std::unique_ptr<PhotoEntry> taken = std::move(*slot);
+  *slot = std::move(taken->next);
+  return taken;
+}
+
 void PhotoList::clear() {
   std::unique_ptr<PhotoEntry> entry = std::move(first_);
   while (entry != nullptr) {

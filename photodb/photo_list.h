@@ -39,6 +39,9 @@ class PhotoList {
   PhotoEntry& prepend(std::unique_ptr<PhotoEntry> entry);
   // The entry at position (0 = first), or null when the list has position or fewer entries.
   PhotoEntry* at(std::size_t position) const;
+  // Takes the entry at position out of the list and returns it (its next is empty); null when
+  // there is no such entry.
+  std::unique_ptr<PhotoEntry> remove(std::size_t position);
   // Destroys every entry and its picture.
   void clear();
 

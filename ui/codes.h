@@ -14,6 +14,10 @@ inline constexpr int IDNO = 7;
 // Button notification carried by a command event.
 inline constexpr int BN_CLICKED = 0;
 
+// States of a check box.
+inline constexpr int BST_UNCHECKED = 0;
+inline constexpr int BST_CHECKED = 1;
+
 // Scroll-bar codes of a horizontal and a vertical bar, in the order of their numbers.
 inline constexpr unsigned SB_LINELEFT = 0;
 inline constexpr unsigned SB_LINERIGHT = 1;
@@ -45,6 +49,20 @@ inline constexpr unsigned TB_ENDTRACK = 8;
 // Notification codes.
 inline constexpr int NM_RELEASEDCAPTURE = -16;
 inline constexpr int LVN_ITEMCHANGED = -101;
+inline constexpr int LVN_KEYDOWN = -155;
+
+// Virtual keys a notification or a key handler may carry.
+inline constexpr unsigned VK_PRIOR = 0x21;
+inline constexpr unsigned VK_NEXT = 0x22;
+inline constexpr unsigned VK_END = 0x23;
+inline constexpr unsigned VK_HOME = 0x24;
+inline constexpr unsigned VK_LEFT = 0x25;
+inline constexpr unsigned VK_UP = 0x26;
+inline constexpr unsigned VK_RIGHT = 0x27;
+inline constexpr unsigned VK_DOWN = 0x28;
+inline constexpr unsigned VK_DELETE = 0x2E;
+inline constexpr unsigned VK_ADD = 0x6B;
+inline constexpr unsigned VK_SUBTRACT = 0x6D;
 
 // List-view item state and the member of a change notification that says what changed.
 inline constexpr unsigned LVIS_SELECTED = 0x0002;

@@ -13,6 +13,35 @@
 
 namespace ui {
 
+unsigned virtualKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Plus:
+      return VK_ADD;
+    case Qt::Key_Minus:
+      return VK_SUBTRACT;
+    default:
+      return 0;
+  }
+}
+
 Control::Control(Dialog& owner, const ControlTemplate& control)
     : owner_(owner), id_(control.id), text_(control.caption) {}
 
@@ -55,6 +84,28 @@ void PushButton::SetWindowText(const std::string& text) {
 }
 std::string PushButton::GetWindowText() const {
   return text().toStdString();
+}
+
+// Check boxes.
+
+CheckBox::CheckBox(Dialog& owner, const ControlTemplate& control)
+    : QCheckBox(QString::fromStdString(control.caption), &owner), Control(owner, control) {
+  connect(this, &QCheckBox::clicked, this,
+          [this] { this->owner().dispatchCommand(GetDlgCtrlID()); });
+}
+
+void CheckBox::SetWindowText(const std::string& text) {
+  setText(QString::fromStdString(text));
+}
+std::string CheckBox::GetWindowText() const {
+  return text().toStdString();
+}
+
+int CheckBox::GetCheck() const {
+  return isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+void CheckBox::SetCheck(int state) {
+  setChecked(state == BST_CHECKED);
 }
 
 // Scroll bars.
@@ -361,6 +412,13 @@ bool ListView::SetItemSelected(int index, bool selected) {
   }
   item->setSelected(selected);
   return true;
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+  if (const unsigned key = virtualKey(event->key()); key != 0) {
+    owner().dispatchNotify({.idFrom = GetDlgCtrlID(), .code = LVN_KEYDOWN, .key = key});
+  }
+  QTreeWidget::keyPressEvent(event);
 }
 
 void ListView::onSelectionChanged(const QItemSelection& selected,

@@ -2,6 +2,7 @@
 // the window code expects from the original platform's controls.
 #pragma once
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +18,9 @@
 namespace ui {
 
 class Dialog;
+
+// The platform's virtual key for a Qt key, or 0 for a key without one here.
+unsigned virtualKey(int qtKey);
 
 // What every control shares: its id, its window text, enable and show, and a surface that a
 // device context can paint on (see device_context.h).
@@ -65,6 +69,18 @@ class PushButton : public QPushButton, public Control {
   QWidget* widget() override { return this; }
   void SetWindowText(const std::string& text) override;
   std::string GetWindowText() const override;
+};
+
+// A check box: a click toggles it and sends the dialog a BN_CLICKED command with its id.
+class CheckBox : public QCheckBox, public Control {
+ public:
+  CheckBox(Dialog& owner, const ControlTemplate& control);
+  QWidget* widget() override { return this; }
+  void SetWindowText(const std::string& text) override;
+  std::string GetWindowText() const override;
+  // BST_CHECKED or BST_UNCHECKED.
+  int GetCheck() const;
+  void SetCheck(int state);
 };
 
 // Scroll information of a bar. Positions run from nMin to the scroll limit nMax - nPage + 1.
@@ -166,6 +182,11 @@ class ListView : public QTreeWidget, public Control {
   int GetSelectedCount() const;
   bool GetItemSelected(int index) const;
   bool SetItemSelected(int index, bool selected);
+
+ protected:
+  // A key pressed in the list is reported as LVN_KEYDOWN with its virtual key, then handled as
+  // usual.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);

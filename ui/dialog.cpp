@@ -178,6 +178,9 @@ void Dialog::createControl(const ControlTemplate& control) {
     case ControlKind::Icon:
       created = std::make_unique<IconControl>(*this, control);
       break;
+    case ControlKind::CheckBox:
+      created = std::make_unique<CheckBox>(*this, control);
+      break;
   }
   QWidget* widget = created->widget();
   widget->setGeometry(units_.toPixels(control.x, control.y, control.cx, control.cy));

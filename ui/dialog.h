@@ -28,6 +28,7 @@ struct Notify {
   unsigned oldState = 0;
   unsigned newState = 0;
   unsigned changed = 0;
+  unsigned key = 0;  // LVN_KEYDOWN: the virtual key pressed
 };
 
 enum class Event { Command, Notify, HScroll, VScroll, Paint, SysCommand, QueryDragIcon };

@@ -13,7 +13,8 @@ namespace {
 // A mnemonic ampersand takes no room; "&&" shows one ampersand.
 QString visibleCaption(const std::string& caption, ControlKind kind) {
   QString text = QString::fromStdString(caption);
-  if (kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton) {
+  if (kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton ||
+      kind == ControlKind::CheckBox) {
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
       if (text[i] == u'&' && i + 1 < text.size()) {
@@ -28,7 +29,7 @@ QString visibleCaption(const std::string& caption, ControlKind kind) {
 
 bool hasVisibleCaption(ControlKind kind) {
   return kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton ||
-         kind == ControlKind::StaticText;
+         kind == ControlKind::StaticText || kind == ControlKind::CheckBox;
 }
 
 // Margins a push button draws around its text in the current style.
@@ -36,6 +37,13 @@ int buttonMargin() {
   const QStyle* style = QApplication::style();
   return style->pixelMetric(QStyle::PM_ButtonMargin) +
          2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+}
+
+// Room a check box takes beside its caption: the box and the gap before the text.
+int checkBoxIndicator() {
+  const QStyle* style = QApplication::style();
+  return style->pixelMetric(QStyle::PM_IndicatorWidth) +
+         style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
 }
 
 }  // namespace
@@ -65,6 +73,9 @@ int captionWidthNeeded(ControlKind kind, const std::string& caption, const QFont
   const int text = QFontMetrics(font).horizontalAdvance(visibleCaption(caption, kind));
   if (kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton) {
     return text + buttonMargin();
+  }
+  if (kind == ControlKind::CheckBox) {
+    return text + checkBoxIndicator() + 2;
   }
   return text + 1;
 }

@@ -20,6 +20,7 @@ enum class ControlKind {
   StaticText,   // left-aligned, one line
   EtchedFrame,  // an empty etched rectangle that the owner may paint into
   Icon,         // shows an icon resource at its natural size
+  CheckBox,     // a box with its caption to the right, checked and unchecked by a click
 };
 
 // Style bits of a control that change behaviour.

@@ -119,7 +119,7 @@ class PhotoCommands : public ::testing::Test {
     QApplication::sendEvent(dlg.get(), &event);
   }
 
-  void select(std::initializer_list<int> items) {
+  void select(const std::vector<int>& items) {
     for (int i = 0; i < list()->GetItemCount(); ++i) {
       list()->SetItemSelected(i, std::find(items.begin(), items.end(), i) != items.end());
     }
@@ -699,6 +699,132 @@ TEST_F(PhotoCommands, OnlyChangesSinceTheLastOpenOrSaveAreUnsaved) {
   QTest::keyClick(dlg.get(), Qt::Key_Escape);
   EXPECT_EQ(responder.messages.size(), asked) << "nothing unsaved, nothing asked";
   EXPECT_FALSE(dlg->isVisible());
+}
+
+// Removing photos: asked once, the selected photos and their records go, the others keep their
+// numbers, and the photo after the removed ones is shown.
+struct RemoveCase {
+  const char* name;
+  std::vector<int> selected;
+  bool byKey;
+  int answer;
+  std::vector<std::int32_t> idsLeft;
+  int shownIndex;  // index in the list afterwards of the photo shown; -1 for none
+};
+
+void PrintTo(const RemoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RemovePhotos : public PhotoCommands, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(RemovePhotos, RemovesTheSelectedAndKeepsTheOthersNumbers) {
+  const RemoveCase& c = GetParam();
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+    addImage(picture(name, 200, 180));
+    press(IDC_FINALIZE_IMAGE);
+  }
+  responder.files.push_back(path("four.pdb"));
+  press(IDC_SAVE);
+  EXPECT_FALSE(dlg->GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled()) << "nothing selected";
+  select(c.selected);
+  ASSERT_TRUE(dlg->GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled());
+  responder.answers.push_back(c.answer);
+  if (c.byKey) {
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Delete);
+  } else {
+    press(IDC_REMOVE_IMAGE);
+  }
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text,
+            "Remove the " + std::to_string(c.selected.size()) + " selected photos?");
+  EXPECT_EQ(responder.messages[0].type, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
+  EXPECT_EQ(photoIds(), c.idsLeft);
+  EXPECT_EQ(itemTexts().size(), c.idsLeft.size());
+  EXPECT_EQ(dlg->hasUnsavedPhotos(), c.answer == ui::IDYES);
+  if (c.shownIndex < 0) {
+    EXPECT_FALSE(dlg->editor().editing());
+  } else {
+    EXPECT_EQ(dlg->editor().picture(), dlg->photoList.at(c.shownIndex)->image.get());
+  }
+  EXPECT_TRUE(commandsEnabled(true));
+
+  // The saved database holds exactly the photos left, under their own numbers.
+  responder.files.push_back(path("left.pdb"));
+  press(IDC_SAVE);
+  if (c.idsLeft.empty()) {
+    EXPECT_EQ(responder.messages.back().text, "Please add or open an Image DB first");
+    return;
+  }
+  std::vector<unsigned> expected;
+  for (std::int32_t id : c.idsLeft) {
+    expected.push_back(static_cast<unsigned>(id));
+    expected.push_back(static_cast<unsigned>(id) + 2000);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<unsigned> saved;
+  for (const auto& [id, bytes] : resourcesById(readFile(path("left.pdb")))) {
+    saved.push_back(id);
+  }
+  EXPECT_EQ(saved, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemovePhotos,
+    ::testing::Values(RemoveCase{"OneInTheMiddle", {1}, false, ui::IDYES, {2001, 2003, 2004}, 1},
+                      RemoveCase{"TwoApartByKey", {0, 2}, true, ui::IDYES, {2002, 2004}, 1},
+                      RemoveCase{"TheLast", {3}, false, ui::IDYES, {2001, 2002, 2003}, -1},
+                      RemoveCase{"All", {0, 1, 2, 3}, false, ui::IDYES, {}, -1},
+                      RemoveCase{
+                          "AnsweredNo", {1, 2}, true, ui::IDNO, {2001, 2002, 2003, 2004}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhotoCommands, RemoveWaitsWhileAPhotoIsBeingEdited) {
+  addImage(picture("a.png", 200, 180));
+  press(IDC_FINALIZE_IMAGE);
+  select({0});
+  EXPECT_TRUE(dlg->GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled());
+  addImage(picture("b.png", 200, 180));
+  EXPECT_FALSE(dlg->GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled());
+  dlg->OnRemoveImage();
+  EXPECT_TRUE(responder.messages.empty());
+  EXPECT_EQ(dlg->photoList.size(), 2u);
+}
+
+// With "As on the phone" checked the preview shows the picture a save stores: the colours of the
+// saved record, pixel for pixel.
+TEST_F(PhotoCommands, AsOnThePhoneShowsTheSavedPicture) {
+  addImage(picture("wide.jpg", 640, 480));
+  zoomAndPan(20, 30, 60);
+  const QPoint corner = dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect().topLeft();
+  const QImage full = dlg->grab().toImage();
+  auto* box = dlg->item<ui::CheckBox>(IDC_AS_ON_PHONE);
+  click(box, QPoint(5, box->height() / 2));
+  ASSERT_EQ(box->GetCheck(), ui::BST_CHECKED);
+  const QImage phone = dlg->grab().toImage();
+  press(IDC_FINALIZE_IMAGE);
+  responder.files.push_back(path("one.pdb"));
+  press(IDC_SAVE);
+
+  // The record's pixels are indices into the Palm palette, one byte each, after its header.
+  const auto records = resourcesById(readFile(path("one.pdb")));
+  const std::string& record = records.at(4001);
+  const std::size_t pixels = 16;  // after the bitmap header
+  int differentFromFull = 0;
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const PaletteEntry colour =
+          palmPalette()[static_cast<std::uint8_t>(record[pixels + 160 * y + x])];
+      ASSERT_EQ(phone.pixel(corner.x() + x, corner.y() + y),
+                qRgb(colour.red, colour.green, colour.blue))
+          << x << "," << y;
+      differentFromFull +=
+          full.pixel(corner.x() + x, corner.y() + y) != phone.pixel(corner.x() + x, corner.y() + y);
+    }
+  }
+  EXPECT_GT(differentFromFull, 1000) << "unchecked, the preview shows the full colours";
+  EXPECT_EQ(resourcesById(readFile(path("one.pdb"))).size(), 2u);
 }
 
 }  // namespace

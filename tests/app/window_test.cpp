@@ -86,6 +86,7 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
     int id;
     const char* caption;
     bool visible;
+    bool enabled = true;
   };
   const Expected expected[] = {
       {IDC_SAVE, "Save", true},
@@ -104,6 +105,9 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
       {IDC_PAN_VERTICAL_VALUE, "Value", false},
       {IDC_FINALIZE_IMAGE, "Finalize Current Image", true},
       {IDC_ZOOM_LABEL, "Zoom", true},
+      // Added later, after the first layout: Remove waits for a selection.
+      {IDC_REMOVE_IMAGE, "Remove Image", true, false},
+      {IDC_AS_ON_PHONE, "As on the phone", true},
   };
   ASSERT_EQ(dlg->controls().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -111,7 +115,7 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
     EXPECT_EQ(control.GetDlgCtrlID(), expected[i].id) << "template order at " << i;
     EXPECT_EQ(control.GetWindowText(), expected[i].caption) << expected[i].id;
     EXPECT_EQ(control.IsWindowVisible(), expected[i].visible) << expected[i].id;
-    EXPECT_TRUE(control.IsWindowEnabled()) << expected[i].id;
+    EXPECT_EQ(control.IsWindowEnabled(), expected[i].enabled) << expected[i].id;
   }
   EXPECT_EQ(dlg->windowTitle(), "Quendrel");
   EXPECT_TRUE(dlg->item<ui::PushButton>(IDC_SAVE)->isDefault());
@@ -171,7 +175,7 @@ TEST_F(Window, TabOrderIsTemplateOrderAndSaveHasTheFocus) {
   } while (widget != start && order.size() < 50);
   EXPECT_EQ(order, (std::vector<int>{IDC_SAVE, IDC_OPEN_IMAGEDB, IDC_ADD_IMAGE, IDC_DELETE_IMAGE,
                                      IDC_REPLACE_IMAGE, IDC_EXIT, IDC_ZOOM, IDC_PHOTO_LIST,
-                                     IDC_FINALIZE_IMAGE}));
+                                     IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE}));
   EXPECT_EQ(dlg->focusWidget(), start);
 }
 

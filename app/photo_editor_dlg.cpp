@@ -35,6 +35,7 @@ std::span<const ui::MessageEntry> CPhotoEditorDlg::GetMessageMap() const {
       ui::onCommand(IDC_REMOVE_IMAGE, &CPhotoEditorDlg::OnRemoveImage),
       ui::onNotify(ui::LVN_KEYDOWN, IDC_PHOTO_LIST, &CPhotoEditorDlg::OnListKeyDown),
       ui::onCommand(IDC_AS_ON_PHONE, &CPhotoEditorDlg::OnAsOnPhone),
+      ui::onKeyDown(IDC_PREVIEW, &CPhotoEditorDlg::OnPreviewKeyDown),
   };
   return map;
 }
@@ -206,6 +207,53 @@ void CPhotoEditorDlg::OnVScroll(unsigned code, unsigned position, ui::Control* b
     panByScrollCode(PanAxis::Vertical, code, position);
   }
   ui::Dialog::OnVScroll(code, position, bar);
+}
+
+bool CPhotoEditorDlg::OnPreviewKeyDown(unsigned key, unsigned modifiers) {
+  const bool control = (modifiers & ui::MK_CONTROL) != 0;
+  ui::Control* across = GetDlgItem(IDC_PAN_HORIZONTAL);
+  ui::Control* down = GetDlgItem(IDC_PAN_VERTICAL);
+  switch (key) {
+    case ui::VK_LEFT:
+      OnHScroll(ui::SB_LINELEFT, 0, across);
+      return true;
+    case ui::VK_RIGHT:
+      OnHScroll(ui::SB_LINERIGHT, 0, across);
+      return true;
+    case ui::VK_UP:
+      OnVScroll(ui::SB_LINEUP, 0, down);
+      return true;
+    case ui::VK_DOWN:
+      OnVScroll(ui::SB_LINEDOWN, 0, down);
+      return true;
+    case ui::VK_PRIOR:
+      control ? OnHScroll(ui::SB_PAGELEFT, 0, across) : OnVScroll(ui::SB_PAGEUP, 0, down);
+      return true;
+    case ui::VK_NEXT:
+      control ? OnHScroll(ui::SB_PAGERIGHT, 0, across) : OnVScroll(ui::SB_PAGEDOWN, 0, down);
+      return true;
+    case ui::VK_HOME:
+    case ui::VK_END: {
+      // As if the thumb were dragged to the end, so that the crop follows the bar.
+      ui::ScrollBar* bar = item<ui::ScrollBar>(control ? IDC_PAN_VERTICAL : IDC_PAN_HORIZONTAL);
+      const auto end = static_cast<unsigned>(key == ui::VK_HOME ? 0 : bar->GetScrollLimit());
+      control ? OnVScroll(ui::SB_THUMBPOSITION, end, bar)
+              : OnHScroll(ui::SB_THUMBPOSITION, end, bar);
+      return true;
+    }
+    case ui::VK_ADD:
+    case ui::VK_SUBTRACT: {
+      auto* slider = item<ui::Trackbar>(IDC_ZOOM);
+      const int step = slider->GetLineSize();
+      slider->SetPos(slider->GetPos() + (key == ui::VK_ADD ? step : -step));
+      if (slider->GetPos() != editor_.zoom()) {
+        applyZoomFromSlider();
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void CPhotoEditorDlg::OnZoomReleased(const ui::Notify& /*notify*/, long* result) {

@@ -47,6 +47,10 @@ class CPhotoEditorDlg : public ui::Dialog {
   void OnListKeyDown(const ui::Notify& notify, long* result);
   // The "As on the phone" box: the preview shows the crop in the phone's colours or in full.
   void OnAsOnPhone();
+  // Keys on the preview: the arrows pan by a line step, Page Up and Page Down by a page down or
+  // up (across with Ctrl), Home and End to the left and right end (top and bottom with Ctrl), +
+  // and - move the zoom slider by its line step and zoom at once.
+  bool OnPreviewKeyDown(unsigned key, unsigned modifiers);
   void OnOpenImageDb();
   // Files dropped on the window: one image file is added as by Add Image (while Add Image is
   // enabled), a .pdb file is opened as by Open ImageDB.

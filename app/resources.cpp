@@ -35,10 +35,11 @@ const DialogTemplate& mainWindowTemplate() {
           {IDC_PAN_HORIZONTAL, ControlKind::HorizontalScrollBar, "", 7, 104, 108, 11, true, 0},
           {IDC_PAN_VERTICAL, ControlKind::VerticalScrollBar, "", 115, 5, 12, 99, true, 0},
           {IDC_ZOOM, ControlKind::Trackbar, "Slider1", 139, 38, 96, 12, true, kTabStop},
+          // The preview takes the keyboard after the zoom: arrows and pages pan, + and - zoom.
+          {IDC_PREVIEW, ControlKind::EtchedFrame, "", 7, 5, 107, 99, true, kTabStop},
           {IDC_PHOTO_LIST, ControlKind::ListView, "List1", 7, 120, 304, 107, true,
            kTabStop | kBorder | kMultipleSelection},
           {IDC_ZOOM_VALUE, ControlKind::StaticText, "Zoom", 173, 50, 40, 12, false, 0},
-          {IDC_PREVIEW, ControlKind::EtchedFrame, "", 7, 5, 107, 99, true, 0},
           {IDC_PAN_HORIZONTAL_VALUE, ControlKind::StaticText, "Value", 120, 107, 40, 12, false, 0},
           {IDC_PAN_VERTICAL_VALUE, ControlKind::StaticText, "Value", 129, 25, 40, 12, false, 0},
           {IDC_FINALIZE_IMAGE, ControlKind::PushButton, "Finalize Current Image", 142, 73, 78, 14,

@@ -64,6 +64,10 @@ inline constexpr unsigned VK_DELETE = 0x2E;
 inline constexpr unsigned VK_ADD = 0x6B;
 inline constexpr unsigned VK_SUBTRACT = 0x6D;
 
+// Modifier keys held with a key.
+inline constexpr unsigned MK_SHIFT = 0x0004;
+inline constexpr unsigned MK_CONTROL = 0x0008;
+
 // List-view item state and the member of a change notification that says what changed.
 inline constexpr unsigned LVIS_SELECTED = 0x0002;
 inline constexpr unsigned LVIF_STATE = 0x0008;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
@@ -34,6 +35,7 @@ unsigned virtualKey(int qtKey) {
     case Qt::Key_Delete:
       return VK_DELETE;
     case Qt::Key_Plus:
+    case Qt::Key_Equal:  // the key that carries + on most layouts
       return VK_ADD;
     case Qt::Key_Minus:
       return VK_SUBTRACT;
@@ -481,11 +483,45 @@ EtchedFrame::EtchedFrame(Dialog& owner, const ControlTemplate& control)
   // A box with a sunken shadow is Qt's etched line.
   setFrameShape(QFrame::Box);
   setFrameShadow(QFrame::Sunken);
+  if (control.style & kTabStop) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
 }
 
 void EtchedFrame::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
+  if (hasFocus()) {
+    // Drawn first, so that what the dialog paints into the frame stays on top of it.
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(2, 2, -2, -2);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
   drawPaintSurface(this);
+}
+
+void EtchedFrame::keyPressEvent(QKeyEvent* event) {
+  unsigned modifiers = 0;
+  if (event->modifiers() & Qt::ControlModifier) {
+    modifiers |= MK_CONTROL;
+  }
+  if (event->modifiers() & Qt::ShiftModifier) {
+    modifiers |= MK_SHIFT;
+  }
+  const unsigned key = virtualKey(event->key());
+  if (key != 0 && owner().dispatchKeyDown(GetDlgCtrlID(), key, modifiers)) {
+    event->accept();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+void EtchedFrame::mousePressEvent(QMouseEvent* event) {
+  if (focusPolicy() & Qt::ClickFocus) {
+    setFocus(Qt::MouseFocusReason);
+  }
+  QFrame::mousePressEvent(event);
 }
 
 IconControl::IconControl(Dialog& owner, const ControlTemplate& control)

@@ -137,6 +137,8 @@ class Trackbar : public QSlider, public Control {
   int GetRangeMax() const { return maximum(); }
   void SetPos(int position) { setValue(position); }
   int GetPos() const { return value(); }
+  // The move of an arrow key.
+  int GetLineSize() const { return singleStep(); }
 
   // Where a part of the trackbar (groove, thumb) is, in its coordinates.
   QRect partRect(QStyle::SubControl part) const;
@@ -207,6 +209,8 @@ class StaticText : public QLabel, public Control {
 };
 
 // An empty etched rectangle; its owner paints into it with a device context.
+// An etched frame. With a tab stop it takes the keyboard focus, shows it, and passes the keys
+// pressed to its dialog's key handler.
 class EtchedFrame : public QFrame, public Control {
  public:
   EtchedFrame(Dialog& owner, const ControlTemplate& control);
@@ -214,6 +218,8 @@ class EtchedFrame : public QFrame, public Control {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 };
 
 // Shows an icon resource at its natural size (32 × 32).

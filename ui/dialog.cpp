@@ -311,6 +311,13 @@ void Dialog::dispatchNotify(const Notify& notify) {
   }
 }
 
+bool Dialog::dispatchKeyDown(int id, unsigned key, unsigned modifiers) {
+  if (const MessageEntry* entry = find(Event::KeyDown, id, 0)) {
+    return (this->*std::get<KeyHandler>(entry->handler))(key, modifiers);
+  }
+  return false;
+}
+
 void Dialog::dispatchSysCommand(unsigned id, long parameter) {
   if (const MessageEntry* entry = find(Event::SysCommand, 0, 0)) {
     (this->*std::get<SysCommandHandler>(entry->handler))(id, parameter);

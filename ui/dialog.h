@@ -31,19 +31,23 @@ struct Notify {
   unsigned key = 0;  // LVN_KEYDOWN: the virtual key pressed
 };
 
-enum class Event { Command, Notify, HScroll, VScroll, Paint, SysCommand, QueryDragIcon };
+enum class Event { Command, Notify, HScroll, VScroll, Paint, SysCommand, QueryDragIcon, KeyDown };
 
 using CommandHandler = void (Dialog::*)();
 using ScrollHandler = void (Dialog::*)(unsigned code, unsigned position, Control* bar);
 using NotifyHandler = void (Dialog::*)(const Notify& notify, long* result);
 using SysCommandHandler = void (Dialog::*)(unsigned id, long parameter);
 using IconHandler = QIcon (Dialog::*)();
+// A key pressed in a control that takes the keyboard (see onKeyDown): the virtual key and the
+// MK_ modifier bits; answers whether it used the key.
+using KeyHandler = bool (Dialog::*)(unsigned key, unsigned modifiers);
 
 struct MessageEntry {
   Event event;
   int id;    // control id; 0 where the event has no source control
   int code;  // BN_CLICKED for commands, the notification code for notifications
-  std::variant<CommandHandler, ScrollHandler, NotifyHandler, SysCommandHandler, IconHandler>
+  std::variant<CommandHandler, ScrollHandler, NotifyHandler, SysCommandHandler, IconHandler,
+               KeyHandler>
       handler;
 };
 
@@ -75,6 +79,12 @@ MessageEntry onSysCommand(void (D::*handler)(unsigned, long)) {
 template <class D>
 MessageEntry onQueryDragIcon(QIcon (D::*handler)()) {
   return {Event::QueryDragIcon, 0, 0, static_cast<IconHandler>(handler)};
+}
+// Keys pressed while a frame control with a tab stop has the focus. Other controls handle their
+// keys themselves.
+template <class D>
+MessageEntry onKeyDown(int id, bool (D::*handler)(unsigned, unsigned)) {
+  return {Event::KeyDown, id, 0, static_cast<KeyHandler>(handler)};
 }
 
 // Moves values between member variables and controls: into the controls when the dialog is
@@ -144,6 +154,8 @@ class Dialog : public QDialog {
   void dispatchScroll(Qt::Orientation orientation, unsigned code, unsigned position, Control* bar);
   void dispatchNotify(const Notify& notify);
   void dispatchSysCommand(unsigned id, long parameter);
+  // Whether the handler of the control's keys used the key.
+  bool dispatchKeyDown(int id, unsigned key, unsigned modifiers);
   QIcon queryDragIcon();
 
   // Lets files be dropped on the window; each drop of local files reaches OnDropFiles.

@@ -98,9 +98,9 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
       {IDC_PAN_HORIZONTAL, "", true},
       {IDC_PAN_VERTICAL, "", true},
       {IDC_ZOOM, "Slider1", true},
+      {IDC_PREVIEW, "", true},  // after the zoom, for the keyboard's sake
       {IDC_PHOTO_LIST, "List1", true},
       {IDC_ZOOM_VALUE, "Zoom", false},
-      {IDC_PREVIEW, "", true},
       {IDC_PAN_HORIZONTAL_VALUE, "Value", false},
       {IDC_PAN_VERTICAL_VALUE, "Value", false},
       {IDC_FINALIZE_IMAGE, "Finalize Current Image", true},
@@ -173,9 +173,10 @@ TEST_F(Window, TabOrderIsTemplateOrderAndSaveHasTheFocus) {
     }
     widget = widget->nextInFocusChain();
   } while (widget != start && order.size() < 50);
-  EXPECT_EQ(order, (std::vector<int>{IDC_SAVE, IDC_OPEN_IMAGEDB, IDC_ADD_IMAGE, IDC_DELETE_IMAGE,
-                                     IDC_REPLACE_IMAGE, IDC_EXIT, IDC_ZOOM, IDC_PHOTO_LIST,
-                                     IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE}));
+  EXPECT_EQ(order,
+            (std::vector<int>{IDC_SAVE, IDC_OPEN_IMAGEDB, IDC_ADD_IMAGE, IDC_DELETE_IMAGE,
+                              IDC_REPLACE_IMAGE, IDC_EXIT, IDC_ZOOM, IDC_PREVIEW, IDC_PHOTO_LIST,
+                              IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE}));
   EXPECT_EQ(dlg->focusWidget(), start);
 }
 
@@ -583,6 +584,53 @@ TEST_F(Window, TheWheelOnTheSliderZooms) {
   EXPECT_EQ(bitmapSize(dlg->editor().working()),
             workingSizeForZoom(BitmapSize{640, 480}, zoom()->GetPos()));
 }
+
+// The preview takes the keyboard: each key does what its scroll-bar or slider action does.
+struct KeyCase {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  int zoom;   // afterwards
+  int panX;   // afterwards
+  int panY;   // afterwards
+  int cropX;  // afterwards
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PreviewKeys : public Window, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(PreviewKeys, PanAndZoomLikeTheBars) {
+  const KeyCase& c = GetParam();
+  showPicture(640, 480);  // working 213 × 160 at zoom 0: 53 pixels across
+  horizontal()->setSliderPosition(50);
+  vertical()->setSliderPosition(50);
+  QWidget* preview = dlg->GetDlgItem(IDC_PREVIEW)->widget();
+  preview->setFocus();
+  ASSERT_EQ(dlg->focusWidget(), preview);
+  QTest::keyClick(preview, static_cast<Qt::Key>(c.key), c.modifiers);
+  EXPECT_EQ(dlg->editor().zoom(), c.zoom);
+  EXPECT_EQ(zoom()->GetPos(), c.zoom);
+  EXPECT_EQ(horizontal()->GetScrollPos(), c.panX);
+  EXPECT_EQ(vertical()->GetScrollPos(), c.panY);
+  EXPECT_EQ(dlg->editor().pan(PanAxis::Horizontal), c.panX);
+  EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Horizontal), c.cropX);
+  EXPECT_TRUE(previewShows(c.cropX, dlg->editor().cropOrigin(PanAxis::Vertical)));
+  EXPECT_EQ(dlg->focusWidget(), preview) << "the keys leave the focus where it is";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PreviewKeys,
+    ::testing::Values(KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, 0, 45, 50, 24},
+                      KeyCase{"Right", Qt::Key_Right, Qt::NoModifier, 0, 52, 50, 28},
+                      KeyCase{"PageUpAcross", Qt::Key_PageUp, Qt::ControlModifier, 0, 11, 50, 6},
+                      KeyCase{"Home", Qt::Key_Home, Qt::NoModifier, 0, 0, 50, 0},
+                      KeyCase{"End", Qt::Key_End, Qt::NoModifier, 0, 100, 50, 53},
+                      KeyCase{"Plus", Qt::Key_Plus, Qt::NoModifier, 1, 50, 50, 30},
+                      KeyCase{"Minus", Qt::Key_Minus, Qt::NoModifier, 0, 50, 50, 26}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, ResetPutsZoomAndPanBackWithoutRescaling) {
   showPicture(640, 480);

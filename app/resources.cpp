@@ -16,6 +16,7 @@ using ui::kMultipleSelection;
 using ui::kTabStop;
 
 const DialogTemplate& mainWindowTemplate() {
+  // The buttons carry mnemonics (Alt and the underlined letter), each letter once.
   static const DialogTemplate dialog{
       .id = IDD_QUENDREL_DIALOG,
       .caption = "Quendrel",
@@ -23,15 +24,15 @@ const DialogTemplate& mainWindowTemplate() {
       .cy = 234,
       .style = ui::kSystemMenu | ui::kMinimizeBox,
       .controls = {
-          {IDC_SAVE, ControlKind::DefaultPushButton, "Save", 255, 5, 56, 14, true, kTabStop},
-          {IDC_OPEN_IMAGEDB, ControlKind::PushButton, "Open ImageDB", 255, 19, 56, 14, true,
+          {IDC_SAVE, ControlKind::DefaultPushButton, "&Save", 255, 5, 56, 14, true, kTabStop},
+          {IDC_OPEN_IMAGEDB, ControlKind::PushButton, "&Open ImageDB", 255, 19, 56, 14, true,
            kTabStop},
-          {IDC_ADD_IMAGE, ControlKind::PushButton, "Add Image", 255, 33, 56, 14, true, kTabStop},
+          {IDC_ADD_IMAGE, ControlKind::PushButton, "&Add Image", 255, 33, 56, 14, true, kTabStop},
           {IDC_DELETE_IMAGE, ControlKind::PushButton, "Delete Image", 255, 63, 56, 14, false,
            kTabStop},
-          {IDC_REPLACE_IMAGE, ControlKind::PushButton, "Replace Image", 255, 48, 56, 14, true,
+          {IDC_REPLACE_IMAGE, ControlKind::PushButton, "&Replace Image", 255, 48, 56, 14, true,
            kTabStop},
-          {IDC_EXIT, ControlKind::PushButton, "Exit", 255, 77, 56, 14, true, kTabStop},
+          {IDC_EXIT, ControlKind::PushButton, "E&xit", 255, 77, 56, 14, true, kTabStop},
           {IDC_PAN_HORIZONTAL, ControlKind::HorizontalScrollBar, "", 7, 104, 108, 11, true, 0},
           {IDC_PAN_VERTICAL, ControlKind::VerticalScrollBar, "", 115, 5, 12, 99, true, 0},
           {IDC_ZOOM, ControlKind::Trackbar, "Slider1", 139, 38, 96, 12, true, kTabStop},
@@ -42,14 +43,14 @@ const DialogTemplate& mainWindowTemplate() {
           {IDC_ZOOM_VALUE, ControlKind::StaticText, "Zoom", 173, 50, 40, 12, false, 0},
           {IDC_PAN_HORIZONTAL_VALUE, ControlKind::StaticText, "Value", 120, 107, 40, 12, false, 0},
           {IDC_PAN_VERTICAL_VALUE, ControlKind::StaticText, "Value", 129, 25, 40, 12, false, 0},
-          {IDC_FINALIZE_IMAGE, ControlKind::PushButton, "Finalize Current Image", 142, 73, 78, 14,
+          {IDC_FINALIZE_IMAGE, ControlKind::PushButton, "&Finalize Current Image", 142, 73, 78, 14,
            true, kTabStop},
           {IDC_ZOOM_LABEL, ControlKind::StaticText, "Zoom", 174, 50, 40, 12, true, 0},
           // Added since the window's first layout, in free space: the gap of the button column
           // and the space under Finalize.
-          {IDC_REMOVE_IMAGE, ControlKind::PushButton, "Remove Image", 255, 63, 56, 14, true,
+          {IDC_REMOVE_IMAGE, ControlKind::PushButton, "Re&move Image", 255, 63, 56, 14, true,
            kTabStop},
-          {IDC_AS_ON_PHONE, ControlKind::CheckBox, "As on the phone", 139, 98, 96, 10, true,
+          {IDC_AS_ON_PHONE, ControlKind::CheckBox, "As on the &phone", 139, 98, 96, 10, true,
            kTabStop},
       }};
   return dialog;

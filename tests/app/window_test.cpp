@@ -2,8 +2,10 @@
 // Cancel commands and the About box.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
@@ -89,12 +91,12 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
     bool enabled = true;
   };
   const Expected expected[] = {
-      {IDC_SAVE, "Save", true},
-      {IDC_OPEN_IMAGEDB, "Open ImageDB", true},
-      {IDC_ADD_IMAGE, "Add Image", true},
+      {IDC_SAVE, "&Save", true},
+      {IDC_OPEN_IMAGEDB, "&Open ImageDB", true},
+      {IDC_ADD_IMAGE, "&Add Image", true},
       {IDC_DELETE_IMAGE, "Delete Image", false},
-      {IDC_REPLACE_IMAGE, "Replace Image", true},
-      {IDC_EXIT, "Exit", true},
+      {IDC_REPLACE_IMAGE, "&Replace Image", true},
+      {IDC_EXIT, "E&xit", true},
       {IDC_PAN_HORIZONTAL, "", true},
       {IDC_PAN_VERTICAL, "", true},
       {IDC_ZOOM, "Slider1", true},
@@ -103,11 +105,11 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
       {IDC_ZOOM_VALUE, "Zoom", false},
       {IDC_PAN_HORIZONTAL_VALUE, "Value", false},
       {IDC_PAN_VERTICAL_VALUE, "Value", false},
-      {IDC_FINALIZE_IMAGE, "Finalize Current Image", true},
+      {IDC_FINALIZE_IMAGE, "&Finalize Current Image", true},
       {IDC_ZOOM_LABEL, "Zoom", true},
       // Added later, after the first layout: Remove waits for a selection.
-      {IDC_REMOVE_IMAGE, "Remove Image", true, false},
-      {IDC_AS_ON_PHONE, "As on the phone", true},
+      {IDC_REMOVE_IMAGE, "Re&move Image", true, false},
+      {IDC_AS_ON_PHONE, "As on the &phone", true},
   };
   ASSERT_EQ(dlg->controls().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -180,6 +182,34 @@ TEST_F(Window, TabOrderIsTemplateOrderAndSaveHasTheFocus) {
   EXPECT_EQ(dlg->focusWidget(), start);
 }
 
+// Every button and the check box has a mnemonic letter of its own, and Alt with it presses it.
+TEST_F(Window, MnemonicsAreUniqueAndPressTheirButton) {
+  std::string letters;
+  for (const auto& control : dlg->controls()) {
+    const std::string caption = control->GetWindowText();
+    const std::size_t amp = caption.find('&');
+    const bool button = dynamic_cast<QAbstractButton*>(control->widget()) != nullptr;
+    if (!button || !control->IsWindowVisible()) {
+      continue;
+    }
+    ASSERT_NE(amp, std::string::npos) << caption << " has no mnemonic";
+    const char letter =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(caption[amp + 1])));
+    EXPECT_EQ(letters.find(letter), std::string::npos) << caption << " repeats '" << letter << "'";
+    letters += letter;
+  }
+  EXPECT_EQ(letters.size(), 8u);
+
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  QTest::keyClick(dlg->windowHandle(), Qt::Key_A, Qt::AltModifier);
+  // A mnemonic presses its button visibly, which clicks a moment later.
+  for (int waited = 0; waited < 2000 && responder.fileRequests.empty(); waited += 20) {
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(responder.fileRequests.size(), 1u) << "Alt+A is Add Image";
+}
+
 TEST_F(Window, HasItsIconAndTheAboutItem) {
   const QIcon icon = dlg->GetIcon(true);
   ASSERT_FALSE(icon.isNull());
@@ -224,7 +254,11 @@ TEST_P(WindowAtFontSize, FrameHoldsThePreviewAndCaptionsFit) {
       if (button == nullptr && text == nullptr) {
         continue;
       }
-      const QString caption = QString::fromStdString(control->GetWindowText());
+      // A button's mnemonic ampersand is not shown.
+      QString caption = QString::fromStdString(control->GetWindowText());
+      if (button != nullptr) {
+        caption.remove(QRegularExpression("&(?!&)"));
+      }
       const QRect rect = control->GetWindowRect();
       const int margin = button != nullptr ? 4 : 0;  // a button's bevel on each side
       EXPECT_GE(rect.width(), metrics.horizontalAdvance(caption) + 2 * margin)

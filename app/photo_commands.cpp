@@ -197,10 +197,10 @@ void CPhotoEditorDlg::addImageFile(const std::string& path) {
   enablePhotoCommands(false);
   nextPhotoId = nextPhotoId + 1;
   entry->photoId = nextPhotoId;
-  photoList.append(std::move(entry));
+  const PhotoEntry& added = photoList.append(std::move(entry));
   unsavedPhotos_ = true;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  list->InsertItem(list->GetItemCount(), path);
+  showListRow(list->InsertItem(list->GetItemCount(), path), added, editor_.working());
   repaintWindow();
 }
 
@@ -239,7 +239,7 @@ void CPhotoEditorDlg::OnReplaceImage() {
   unsavedPhotos_ = true;
   enablePhotoCommands(false);
   list->DeleteItem(position);
-  list->InsertItem(position, *path);
+  showListRow(list->InsertItem(position, *path), *entry, editor_.working());
   repaintWindow();
 }
 
@@ -248,6 +248,7 @@ void CPhotoEditorDlg::OnFinalizeImage() {
     try {
       editor_.finalize();
       unsavedPhotos_ = true;
+      showFinalizedRow();
     } catch (const PLTextException& failure) {
       reportToolkitFailure(failure);
       return;
@@ -256,6 +257,17 @@ void CPhotoEditorDlg::OnFinalizeImage() {
   enablePhotoCommands(true);
   resetZoomAndPan();
   repaintWindow();
+}
+
+void CPhotoEditorDlg::showFinalizedRow() {
+  int position = 0;
+  for (const PhotoEntry& entry : photoList) {
+    if (entry.image.get() == editor_.picture()) {
+      showListRow(position, entry, *entry.image);
+      return;
+    }
+    ++position;
+  }
 }
 
 void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) {
@@ -318,6 +330,7 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   for (const PhotoEntry& entry : photoList) {
     const int position = list->GetItemCount();
     list->InsertItem(position, "Img " + std::to_string(position));
+    showListRow(position, entry, *entry.image);
     if (entry.photoId > nextPhotoId) {
       nextPhotoId = entry.photoId;
     }

@@ -93,9 +93,20 @@ void CPhotoEditorDlg::resetZoomAndPan() {
 void CPhotoEditorDlg::resetPhotoListView() {
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   const QRect outer = list->GetWindowRect();
-  list->DeleteColumn(0);
-  list->InsertColumn(0, "Filename", ui::LVCFMT_LEFT, outer.width() - 5);
+  while (list->GetColumnCount() > 0) {
+    list->DeleteColumn(0);
+  }
+  list->InsertColumn(0, "Filename", ui::LVCFMT_LEFT, outer.width() - 5 - kNumberColumnWidth);
+  list->InsertColumn(1, "Number", ui::LVCFMT_LEFT, kNumberColumnWidth);
+  list->SetImageSize(kListImageSide);
   list->DeleteAllItems();
+}
+
+void CPhotoEditorDlg::showListRow(int position, const PhotoEntry& entry,
+                                  const ToolkitBitmap& picture) {
+  auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
+  list->SetItemText(position, 1, std::to_string(entry.photoId));
+  list->SetItemImage(position, picture);
 }
 
 void CPhotoEditorDlg::repaintWindow() {

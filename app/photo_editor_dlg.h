@@ -14,6 +14,11 @@
 #include "photodb/photo_list.h"
 #include "ui/dialog.h"
 
+// Each row of the photo list shows the photo's picture this many pixels square, and its number
+// in a column this wide.
+inline constexpr int kListImageSide = 32;
+inline constexpr int kNumberColumnWidth = 60;
+
 class CPhotoEditorDlg : public ui::Dialog {
  public:
   explicit CPhotoEditorDlg(ui::Dialog* parent = nullptr);
@@ -25,7 +30,7 @@ class CPhotoEditorDlg : public ui::Dialog {
   // Slider and scroll bars back to 0 with their ranges, crop origin 0, 0. Neither rescales nor
   // repaints.
   void resetZoomAndPan();
-  // The list view with its one "Filename" column and no items.
+  // The list view with its "Filename" and "Number" columns and no items.
   void resetPhotoListView();
   // Repaints the whole window before returning.
   void repaintWindow();
@@ -102,6 +107,10 @@ class CPhotoEditorDlg : public ui::Dialog {
   void reportInvalidImage(const std::string& path);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
   void reportToolkitFailure(const PLTextException& failure);
+  // The number and the picture of the row at position.
+  void showListRow(int position, const PhotoEntry& entry, const ToolkitBitmap& picture);
+  // The list row of the photo just finalized shows its new picture.
+  void showFinalizedRow();
   // Remove Image is enabled in the Ready state while at least one photo is selected.
   void enableRemoveImage();
   // The scroll bars and the editor after a scroll code on one axis.

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "ui/codes.h"
+#include "ui/device_context.h"
 #include "ui/dialog.h"
 
 namespace ui {
@@ -396,6 +397,45 @@ bool ListView::DeleteAllItems() {
 std::string ListView::GetItemText(int index, int subItem) const {
   const QTreeWidgetItem* item = topLevelItem(index);
   return item != nullptr ? item->text(subItem).toStdString() : std::string();
+}
+
+bool ListView::SetItemText(int index, int subItem, const std::string& text) {
+  QTreeWidgetItem* item = topLevelItem(index);
+  if (item == nullptr || subItem < 0 || subItem >= columns_) {
+    return false;
+  }
+  item->setText(subItem, QString::fromStdString(text));
+  return true;
+}
+
+void ListView::SetImageSize(int size) {
+  setIconSize(QSize(size, size));
+}
+
+bool ListView::SetItemImage(int index, const ToolkitBitmap& picture) {
+  QTreeWidgetItem* item = topLevelItem(index);
+  if (item == nullptr) {
+    return false;
+  }
+  const QSize size = iconSize();
+  QImage image = bitmapImage(picture).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  // Centred on a square, so that every row's text starts at the same place.
+  QImage square(size, QImage::Format_ARGB32_Premultiplied);
+  square.fill(Qt::transparent);
+  QPainter painter(&square);
+  painter.drawImage((size.width() - image.width()) / 2, (size.height() - image.height()) / 2,
+                    image);
+  painter.end();
+  item->setIcon(0, QIcon(QPixmap::fromImage(square)));
+  return true;
+}
+
+QImage ListView::GetItemImage(int index) const {
+  const QTreeWidgetItem* item = topLevelItem(index);
+  if (item == nullptr || item->icon(0).isNull()) {
+    return {};
+  }
+  return item->icon(0).pixmap(iconSize()).toImage();
 }
 
 int ListView::GetSelectedCount() const {

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <string>
 
+#include "imaging/toolkit.h"
 #include "ui/dialog_template.h"
 
 namespace ui {
@@ -181,6 +182,14 @@ class ListView : public QTreeWidget, public Control {
   bool DeleteAllItems();
   int GetItemCount() const { return topLevelItemCount(); }
   std::string GetItemText(int index, int subItem) const;
+  // The text of one column of an item (0 is the item's own text).
+  bool SetItemText(int index, int subItem, const std::string& text);
+  // Pictures beside the items' text are shown size × size pixels.
+  void SetImageSize(int size);
+  // Shows picture (any depth, scaled to the image size, its shape kept) beside the item's text.
+  bool SetItemImage(int index, const ToolkitBitmap& picture);
+  // The picture an item shows, as drawn; a null image when it has none.
+  QImage GetItemImage(int index) const;
   int GetSelectedCount() const;
   bool GetItemSelected(int index) const;
   bool SetItemSelected(int index, bool selected);

@@ -701,6 +701,56 @@ TEST_F(PhotoCommands, OnlyChangesSinceTheLastOpenOrSaveAreUnsaved) {
   EXPECT_FALSE(dlg->isVisible());
 }
 
+// Each row shows its photo's picture and number: after Add (the working picture), after Finalize
+// (the crop) and after Open (the photo itself).
+TEST_F(PhotoCommands, EachRowShowsItsPictureAndNumber) {
+  const auto plain = [this](const std::string& name, std::uint8_t blue, std::uint8_t green,
+                            std::uint8_t red) {
+    ToolkitBitmap bitmap;
+    createBitmap(bitmap, 240, 200, 32, false, {});
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        std::uint8_t* p = bitmap.row(y) + 4 * x;
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
+        p[3] = 255;
+      }
+    }
+    writePngFile(path(name), bitmap);
+    return path(name);
+  };
+  // Colours of the Palm palette, so that they stay exact through a save and an open.
+  const std::vector<QRgb> colours = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const QRgb c = colours[i];
+    addImage(plain("p" + std::to_string(i) + ".png", static_cast<std::uint8_t>(qBlue(c)),
+                   static_cast<std::uint8_t>(qGreen(c)), static_cast<std::uint8_t>(qRed(c))));
+    const QImage added = list()->GetItemImage(static_cast<int>(i));
+    ASSERT_FALSE(added.isNull());
+    EXPECT_EQ(added.pixel(added.width() / 2, added.height() / 2), c) << "after Add " << i;
+    press(IDC_FINALIZE_IMAGE);
+  }
+  responder.files.push_back(path("three.pdb"));
+  press(IDC_SAVE);
+  responder.files.push_back(path("three.pdb"));
+  press(IDC_OPEN_IMAGEDB);
+  ASSERT_EQ(list()->GetItemCount(), 3);
+  int position = 0;
+  for (const PhotoEntry& entry : dlg->photoList) {
+    EXPECT_EQ(list()->GetItemText(position, 0), "Img " + std::to_string(position));
+    EXPECT_EQ(list()->GetItemText(position, 1), std::to_string(entry.photoId));
+    const QImage shown = list()->GetItemImage(position);
+    ASSERT_EQ(shown.size(), QSize(kListImageSide, kListImageSide));
+    const std::uint8_t* p = entry.image->row(80);  // 8 bits, Palm palette
+    const PaletteEntry colour = entry.image->palette()[p[80]];
+    EXPECT_EQ(shown.pixel(kListImageSide / 2, kListImageSide / 2),
+              qRgb(colour.red, colour.green, colour.blue))
+        << "row " << position;
+    ++position;
+  }
+}
+
 // Removing photos: asked once, the selected photos and their records go, the others keep their
 // numbers, and the photo after the removed ones is shown.
 struct RemoveCase {

@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     // The lines read as on a user's machine, not with the temporary folder the files came from.
     auto* list = window.item<ui::ListView>(IDC_PHOTO_LIST);
     for (int i = 0; i < 3; ++i) {
-      list->DeleteItem(i);
-      list->InsertItem(i, std::string("/home/me/Pictures/") + names[i]);
+      list->SetItemText(i, 0, std::string("/home/me/Pictures/") + names[i]);
     }
     list->SetItemSelected(1, true);
   }

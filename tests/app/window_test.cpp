@@ -148,17 +148,19 @@ TEST_F(Window, StartsWithZoomAndPanAtZeroAndAnEmptyFilenameList) {
   EXPECT_TRUE(dlg->editor().working().empty());
   EXPECT_TRUE(dlg->editor().preview().empty());
 
-  EXPECT_EQ(list()->GetColumnCount(), 1);
+  EXPECT_EQ(list()->GetColumnCount(), 2);
   EXPECT_EQ(list()->GetColumnHeading(0), "Filename");
-  EXPECT_EQ(list()->GetColumnWidth(0), list()->GetWindowRect().width() - 5);
+  EXPECT_EQ(list()->GetColumnHeading(1), "Number");
+  EXPECT_EQ(list()->GetColumnWidth(0) + list()->GetColumnWidth(1),
+            list()->GetWindowRect().width() - 5);
   EXPECT_EQ(list()->GetItemCount(), 0);
   EXPECT_EQ(list()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
-TEST_F(Window, ResettingTheListViewLeavesOneColumnAndNoItems) {
+TEST_F(Window, ResettingTheListViewLeavesItsColumnsAndNoItems) {
   list()->InsertItem(0, "a.png");
   dlg->resetPhotoListView();
-  EXPECT_EQ(list()->GetColumnCount(), 1);
+  EXPECT_EQ(list()->GetColumnCount(), 2);
   EXPECT_EQ(list()->GetColumnHeading(0), "Filename");
   EXPECT_EQ(list()->GetItemCount(), 0);
 }

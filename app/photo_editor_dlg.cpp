@@ -207,6 +207,16 @@ void CPhotoEditorDlg::OnHScroll(unsigned code, unsigned position, ui::Control* b
       zoom->GetPos() != editor_.zoom()) {
     applyZoomFromSlider();
   }
+  if (bar != nullptr && bar == zoom && code == ui::TB_THUMBTRACK && editor_.editing()) {
+    // While the slider is dragged, an approximate preview follows it; the release zooms exactly.
+    try {
+      editor_.previewZoomApproximately(static_cast<int>(position));
+      SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(position));
+      repaintWindow();
+    } catch (const PLTextException&) {
+      // No approximate preview: the release reports what fails.
+    }
+  }
   if (bar != nullptr && bar == GetDlgItem(IDC_PAN_HORIZONTAL)) {
     panByScrollCode(PanAxis::Horizontal, code, position);
   }

@@ -1,5 +1,7 @@
 #include "editing/photo_editor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -84,6 +86,9 @@ void PhotoEditor::edit(ToolkitBitmap& picture, int zoom, int panX, int panY) {
   const int cropY = cropOriginForPan(working.height(), panY);
   ToolkitBitmap preview;
   cropOf(working, cropX, cropY, preview);
+  if (picture_ != &picture) {
+    reduced_ = ToolkitBitmap();
+  }
   picture_ = &picture;
   zoom_ = zoom;
   panX_ = panX;
@@ -96,6 +101,7 @@ void PhotoEditor::edit(ToolkitBitmap& picture, int zoom, int panX, int panY) {
 
 void PhotoEditor::clear() {
   picture_ = nullptr;
+  reduced_ = ToolkitBitmap();
   working_ = ToolkitBitmap();
   preview_ = ToolkitBitmap();
   pictureAt32_ = PictureAt32{};
@@ -177,6 +183,41 @@ void PhotoEditor::finalize() {
   cropX_ = finished.cropX_;
   cropY_ = finished.cropY_;
   pictureAt32_ = PictureAt32{};
+  reduced_ = ToolkitBitmap();
+}
+
+void PhotoEditor::previewZoomApproximately(int zoom) {
+  if (picture_ == nullptr) {
+    return;
+  }
+  const BitmapSize full = bitmapSize(*picture_);
+  if (reduced_.empty()) {
+    const int shorter = std::min(full.width, full.height);
+    ToolkitBitmap reduced;
+    copyAt32(*picture_, reduced);
+    if (shorter > kReducedSide) {
+      const double scale = static_cast<double>(kReducedSide) / shorter;
+      resizeBitmap(reduced, std::max(1, static_cast<int>(full.width * scale)),
+                   std::max(1, static_cast<int>(full.height * scale)));
+    }
+    swapBitmaps(reduced_, reduced);
+  }
+  // The crop the zoom would show, mapped onto the reduced copy and scaled to the preview's size.
+  const BitmapSize working = workingSizeForZoom(full, zoom);
+  const int left = clampCropOrigin(cropOriginForPan(working.width, panX_), working.width);
+  const CropRect crop = previewCropRect(working, left, cropOriginForPan(working.height, panY_));
+  const double sx = static_cast<double>(reduced_.width()) / working.width;
+  const double sy = static_cast<double>(reduced_.height()) / working.height;
+  const int right = std::clamp(static_cast<int>(std::ceil(crop.right * sx)), 1, reduced_.width());
+  const int bottom =
+      std::clamp(static_cast<int>(std::ceil(crop.bottom * sy)), 1, reduced_.height());
+  const int fromLeft = std::min(static_cast<int>(crop.left * sx), right - 1);
+  const int fromTop = std::min(static_cast<int>(crop.top * sy), bottom - 1);
+  ToolkitBitmap preview;
+  copyBitmap(preview, reduced_, 0);
+  cropBitmap(preview, fromLeft, fromTop, right, bottom);
+  resizeBitmap(preview, crop.right - crop.left, crop.bottom - crop.top);
+  swapBitmaps(preview_, preview);
 }
 
 void PhotoEditor::finalCrop(const ToolkitBitmap& picture, int zoom, int panX, int panY,

@@ -58,6 +58,12 @@ class PhotoEditor {
   // whole pixels and the vertical one by whole percents, as the bars show them.
   void updatePreview();
 
+  // Shows in preview() an approximation of the preview at another zoom position, cut from a
+  // reduced copy of the picture that is made once per picture: quick enough to follow a dragged
+  // slider. The zoom, the working picture and the crop origin stay; the next call that builds
+  // (setZoom, edit, updatePreview) makes the exact preview again.
+  void previewZoomApproximately(int zoom);
+
   // Replaces the picture with finalCrop at the editor's zoom and pan positions (the working
   // picture is made again from them, so an origin moved by steps is rounded to its position),
   // then edits the result at zoom and pan 0.
@@ -96,4 +102,9 @@ class PhotoEditor {
     ToolkitBitmap copy;
   };
   PictureAt32 pictureAt32_;
+
+  // The picture at 32 bits with its shorter side at most kReducedSide, for approximate previews;
+  // empty until the first one.
+  static constexpr int kReducedSide = 2 * kCropSide;
+  ToolkitBitmap reduced_;
 };

@@ -609,6 +609,40 @@ TEST_F(Window, DraggingTheSliderZoomsOnlyOnRelease) {
   EXPECT_EQ(bitmapSize(dlg->editor().working()), (BitmapSize{1066, 799}));
 }
 
+// A drag shows an approximate preview as it goes; after the release the zoom is exactly the one
+// a click at the same place gives.
+TEST_F(Window, ADraggedZoomEndsAsAClickedOne) {
+  showPicture(640, 480);
+  const ToolkitBitmap atZero = dlg->editor().preview();
+  const QPoint from = zoom()->partRect(QStyle::SC_SliderHandle).center();
+  const QPoint to(zoom()->width() * 2 / 3, from.y());
+  testing_support::sendMouse(zoom(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+  testing_support::sendMouse(zoom(), QEvent::MouseMove, to, Qt::LeftButton);
+  const int dragged = zoom()->GetPos();
+  ASSERT_GT(dragged, 10);
+  EXPECT_EQ(dlg->editor().zoom(), 0);
+  EXPECT_FALSE(std::equal(atZero.pixels().begin(), atZero.pixels().end(),
+                          dlg->editor().preview().pixels().begin()))
+      << "the preview follows the drag";
+  testing_support::sendMouse(zoom(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+  const ToolkitBitmap draggedWorking = dlg->editor().working();
+  const ToolkitBitmap draggedPreview = dlg->editor().preview();
+
+  CountingDlg clicked;
+  clicked.Create();
+  clicked.show();
+  clicked.editor().edit(picture, 0, 0, 0);
+  auto* slider = clicked.item<ui::Trackbar>(IDC_ZOOM);
+  slider->SetPos(dragged);
+  click(slider, slider->partRect(QStyle::SC_SliderHandle).center());
+  ASSERT_EQ(clicked.editor().zoom(), dragged);
+  EXPECT_EQ(bitmapSize(draggedWorking), bitmapSize(clicked.editor().working()));
+  EXPECT_TRUE(std::equal(draggedWorking.pixels().begin(), draggedWorking.pixels().end(),
+                         clicked.editor().working().pixels().begin()));
+  EXPECT_TRUE(std::equal(draggedPreview.pixels().begin(), draggedPreview.pixels().end(),
+                         clicked.editor().preview().pixels().begin()));
+}
+
 TEST_F(Window, TheWheelOnTheSliderZooms) {
   showPicture(640, 480);
   const QPointF at = zoom()->rect().center();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -126,6 +127,46 @@ TEST_P(EditorWorking, MatchesScaleForZoomAcrossZoomsAndChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, EditorWorking, testing::Values(8, 24, 32));
+
+// While a zoom is dragged the preview approximates the zoom's crop from a reduced copy; the zoom
+// itself and the working picture wait for the release.
+TEST(EditorApproximatePreview, FollowsTheZoomCloselyAndChangesNothingElse) {
+  // A smooth picture, large enough to be reduced: the approximation differs only slightly.
+  ToolkitBitmap picture;
+  createBitmap(picture, 1600, 1200, 32, false, {});
+  for (int y = 0; y < 1200; ++y) {
+    for (int x = 0; x < 1600; ++x) {
+      std::uint8_t* p = picture.row(y) + 4 * x;
+      p[0] = static_cast<std::uint8_t>(x * 255 / 1599);
+      p[1] = static_cast<std::uint8_t>(y * 255 / 1199);
+      p[2] = static_cast<std::uint8_t>((x + y) * 255 / 2798);
+      p[3] = 255;
+    }
+  }
+  PhotoEditor editor;
+  editor.edit(picture, 0, 30, 70);
+  const BitmapSize working = bitmapSize(editor.working());
+  for (int zoom : {0, 40, 100}) {
+    editor.previewZoomApproximately(zoom);
+    const ToolkitBitmap approximate = editor.preview();
+    EXPECT_EQ(editor.zoom(), 0);
+    EXPECT_EQ(bitmapSize(editor.working()), working);
+    ToolkitBitmap exact;
+    PhotoEditor::finalCrop(picture, zoom, 30, 70, exact);
+    ASSERT_EQ(bitmapSize(approximate), bitmapSize(exact)) << "zoom " << zoom;
+    double difference = 0;
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 160 * 4; ++x) {
+        difference += std::abs(approximate.row(y)[x] - exact.row(y)[x]);
+      }
+    }
+    EXPECT_LT(difference / (160.0 * 160 * 4), 3.0) << "zoom " << zoom;
+  }
+  editor.setZoom(100);
+  ToolkitBitmap exact;
+  PhotoEditor::finalCrop(picture, 100, 30, 70, exact);
+  EXPECT_TRUE(samePixels(editor.preview(), exact)) << "the release shows the exact crop";
+}
 
 // Steps move the crop origin by whole pixels; a step past the end moves nothing.
 TEST(EditorSteps, MoveTheOriginAndStopAtTheEnds) {

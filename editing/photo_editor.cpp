@@ -43,16 +43,16 @@ void cropOf(const ToolkitBitmap& working, int left, int top, ToolkitBitmap& crop
 
 }  // namespace
 
-void PhotoEditor::copyAt32(const ToolkitBitmap& picture, ToolkitBitmap& into) {
+const ToolkitBitmap& PhotoEditor::pictureAt32(const ToolkitBitmap& picture,
+                                              ToolkitBitmap& scratch) {
   if (picture.bitsPerPixel() == 32) {
-    into = picture;  // the same as a same-depth copyBitmap, without clearing the buffer first
-    return;
+    return picture;
   }
   if (static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()) <
       kConvertOnceFromPixels) {
     pictureAt32_ = PictureAt32{};
-    copyBitmap(into, picture, 32);
-    return;
+    copyBitmap(scratch, picture, 32);
+    return scratch;
   }
   PictureAt32& cached = pictureAt32_;
   const bool same = cached.source == &picture && cached.pixels == picture.pixels().data() &&
@@ -70,13 +70,13 @@ void PhotoEditor::copyAt32(const ToolkitBitmap& picture, ToolkitBitmap& into) {
     fresh.fingerprint = fingerprintOf(picture);
     cached = std::move(fresh);
   }
-  into = cached.copy;
+  return cached.copy;
 }
 
 void PhotoEditor::scale(const ToolkitBitmap& picture, int zoom, ToolkitBitmap& working) {
   const BitmapSize size = workingSizeForZoom(bitmapSize(picture), zoom);
-  copyAt32(picture, working);
-  resizeBitmap(working, size.width, size.height);
+  ToolkitBitmap scratch;
+  resizeBitmapInto(pictureAt32(picture, scratch), working, size.width, size.height);
 }
 
 void PhotoEditor::edit(ToolkitBitmap& picture, int zoom, int panX, int panY) {
@@ -193,13 +193,12 @@ void PhotoEditor::previewZoomApproximately(int zoom) {
   const BitmapSize full = bitmapSize(*picture_);
   if (reduced_.empty()) {
     const int shorter = std::min(full.width, full.height);
+    const double scale = shorter > kReducedSide ? static_cast<double>(kReducedSide) / shorter : 1.0;
+    ToolkitBitmap scratch;
     ToolkitBitmap reduced;
-    copyAt32(*picture_, reduced);
-    if (shorter > kReducedSide) {
-      const double scale = static_cast<double>(kReducedSide) / shorter;
-      resizeBitmap(reduced, std::max(1, static_cast<int>(full.width * scale)),
-                   std::max(1, static_cast<int>(full.height * scale)));
-    }
+    resizeBitmapInto(pictureAt32(*picture_, scratch), reduced,
+                     std::max(1, static_cast<int>(full.width * scale)),
+                     std::max(1, static_cast<int>(full.height * scale)));
     swapBitmaps(reduced_, reduced);
   }
   // The crop the zoom would show, mapped onto the reduced copy and scaled to the preview's size.

@@ -77,8 +77,9 @@ class PhotoEditor {
  private:
   // The working picture of picture for zoom, made into working.
   void scale(const ToolkitBitmap& picture, int zoom, ToolkitBitmap& working);
-  // An exact 32-bit copy of picture, converted once for a large photo below 32 bits.
-  void copyAt32(const ToolkitBitmap& picture, ToolkitBitmap& into);
+  // picture at 32 bits: the picture itself, its copy kept for a large photo below 32 bits
+  // (converted once), or a fresh conversion in scratch.
+  const ToolkitBitmap& pictureAt32(const ToolkitBitmap& picture, ToolkitBitmap& scratch);
 
   ToolkitBitmap* picture_ = nullptr;
   ToolkitBitmap working_;

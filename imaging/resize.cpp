@@ -284,22 +284,31 @@ void resizeInto(const ToolkitBitmap& bitmap, ToolkitBitmap& result, int threads)
 
 }  // namespace
 
-void resizeBitmap(ToolkitBitmap& bitmap, int width, int height, int threads) {
-  if (bitmap.bitsPerPixel() != 32) {
+void resizeBitmapInto(const ToolkitBitmap& source, ToolkitBitmap& result, int width, int height,
+                      int threads) {
+  if (source.bitsPerPixel() != 32) {
     throw PLTextException(kToolkitErrArgument, "Resizing needs a 32-bit bitmap.");
   }
-  if (bitmap.empty() || width <= 0 || height <= 0) {
+  if (source.empty() || width <= 0 || height <= 0) {
     throw PLTextException(kToolkitErrArgument, "Cannot resize to or from an empty bitmap.");
   }
-  if (width == bitmap.width() && height == bitmap.height()) {
-    return;  // the weights of an unchanged axis pick each pixel alone
+  if (width == source.width() && height == source.height()) {
+    // The weights of an unchanged axis pick each pixel alone.
+    if (&result != &source) {
+      result = source;
+    }
+    return;
   }
-  ToolkitBitmap result;
-  createBitmap(result, width, height, 32, bitmap.hasAlpha(), bitmap.resolution());
+  ToolkitBitmap resized;
+  createBitmap(resized, width, height, 32, source.hasAlpha(), source.resolution());
   try {
-    resizeInto(bitmap, result, threads);
+    resizeInto(source, resized, threads);
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
-  swapBitmaps(bitmap, result);
+  swapBitmaps(result, resized);
+}
+
+void resizeBitmap(ToolkitBitmap& bitmap, int width, int height, int threads) {
+  resizeBitmapInto(bitmap, bitmap, width, height, threads);
 }

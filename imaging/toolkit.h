@@ -161,6 +161,12 @@ void copyBitmap(ToolkitBitmap& destination, const ToolkitBitmap& source, int dep
 // the result cannot be allocated.
 void resizeBitmap(ToolkitBitmap& bitmap, int width, int height, int threads = 0);
 
+// The same resize from a source that stays as it is into result (which may be the source), so
+// that resizing a picture kept for later needs no copy of it first. On failure result is left as
+// it was.
+void resizeBitmapInto(const ToolkitBitmap& source, ToolkitBitmap& result, int width, int height,
+                      int threads = 0);
+
 // Keeps columns left to right - 1 and rows top to bottom - 1, in place. Throws kToolkitErrArgument
 // when the rectangle is empty or outside the bitmap.
 void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom);

@@ -272,6 +272,13 @@ TEST_P(ResizeAgainstSlowRule, MatchesByteForByteWithOneThreadAndWithFour) {
         std::equal(bitmap.pixels().begin(), bitmap.pixels().end(), expected.pixels().begin()))
         << threads << " threads";
   }
+  // From a source that stays: the same pixels, and the source untouched.
+  const ToolkitBitmap before = noise;
+  ToolkitBitmap into;
+  resizeBitmapInto(noise, into, c.newWidth, c.newHeight);
+  ASSERT_EQ(bitmapSize(into), (BitmapSize{c.newWidth, c.newHeight}));
+  EXPECT_TRUE(std::equal(into.pixels().begin(), into.pixels().end(), expected.pixels().begin()));
+  EXPECT_TRUE(std::equal(noise.pixels().begin(), noise.pixels().end(), before.pixels().begin()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Noise, ResizeAgainstSlowRule,

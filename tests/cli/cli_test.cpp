@@ -30,6 +30,7 @@ struct ProcessResult {
   std::string err;
 };
 
+using test_files::databaseWith;
 using test_files::readFile;
 
 std::string quote(const std::string& text) {
@@ -409,30 +410,6 @@ TEST_F(CliTest, CropToStandardOutput) {
   EXPECT_EQ(piped.out, readFile(path("file.png")));
   EXPECT_FALSE(fs::exists(path("-")));
   EXPECT_EQ(piped.err, "");
-}
-
-// A database written by hand from the records of a saved one: header, then the given resources
-// in this order.
-std::string databaseWith(const std::string& saved,
-                         const std::vector<std::pair<unsigned, std::string>>& resources) {
-  std::string file = saved.substr(0, 76);
-  file += static_cast<char>(resources.size() >> 8);
-  file += static_cast<char>(resources.size() & 0xFF);
-  std::uint32_t offset = 78 + 10 * static_cast<std::uint32_t>(resources.size()) + 2;
-  for (const auto& [id, bytes] : resources) {
-    file += "Tbmp";
-    file += static_cast<char>(id >> 8);
-    file += static_cast<char>(id & 0xFF);
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      file += static_cast<char>((offset >> shift) & 0xFF);
-    }
-    offset += static_cast<std::uint32_t>(bytes.size());
-  }
-  file += std::string(2, '\0');
-  for (const auto& resource : resources) {
-    file += resource.second;
-  }
-  return file;
 }
 
 // A thumbnail cut short at the end of the file is reported, after every sound picture is written.

@@ -36,6 +36,9 @@ struct AnswerCase {
   const char* argument;
   const char* expected;  // the start of what it prints
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.argument;
+}
 
 class TerminalAnswer : public testing::TestWithParam<AnswerCase> {};
 
@@ -49,7 +52,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalAnswer,
                          testing::Values(AnswerCase{"--help", "Usage: quendrel [DB.pdb | IMAGE]\n"},
                                          AnswerCase{"-h", "Usage: quendrel "},
                                          AnswerCase{"--version", "quendrel 1.0.0.1\n"},
-                                         AnswerCase{"-V", "quendrel 1.0.0.1\n"}));
+                                         AnswerCase{"-V", "quendrel 1.0.0.1\n"}),
+                         [](const testing::TestParamInfo<AnswerCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.argument; *c != '\0'; ++c) {
+                             if (*c != '-') {
+                               name += *c;
+                             }
+                           }
+                           return name;
+                         });
 
 // Without a display, anything else does try to open the window, and fails: the answers above
 // are not the program's usual way out.

@@ -380,8 +380,20 @@ int extractCommand(const CliOptions& options) {
   if (error) {
     throw CliError(kExitOutput, dir.string() + ": " + error.message());
   }
-  // Damaged records are reported after every picture that can be written has been.
+  // Damaged records are reported after every picture that can be written has been. A picture
+  // record cut short never became a photo; its header still tells its size.
   std::string faults;
+  const auto addFault = [&faults](const std::string& fault) {
+    faults += (faults.empty() ? "" : "; ") + fault;
+  };
+  for (ResourceEntry* e = dbFirstEntry(db.get()); e != nullptr; e = entryNext(e)) {
+    if (isPictureRecordId(e->id) && e->length >= 2 && e->length < kPhotoPictureRecordLength &&
+        ((e->data[0] << 8) | e->data[1]) == kPhotoPictureSide) {
+      addFault("the picture of photo " + std::to_string(photoIdForPictureRecord(e->id)) +
+               " is cut short (" + std::to_string(e->length) + " of " +
+               std::to_string(kPhotoPictureRecordLength) + " bytes)");
+    }
+  }
   try {
     for (const PhotoEntry& photo : photos) {
       const std::string number = std::to_string(photo.photoId);
@@ -392,8 +404,7 @@ int extractCommand(const CliOptions& options) {
         if (const auto picture = thumbnailPicture(thumbnail)) {
           writePngFile((dir / (number + "-thumb.png")).string(), *picture);
         } else {
-          faults += (faults.empty() ? "" : "; ") + std::string("the thumbnail of photo ") + number +
-                    " " + thumbnailFault(thumbnail);
+          addFault("the thumbnail of photo " + number + " " + thumbnailFault(thumbnail));
         }
       }
     }

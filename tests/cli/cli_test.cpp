@@ -413,25 +413,39 @@ TEST_F(CliTest, CropToStandardOutput) {
 }
 
 // A thumbnail cut short at the end of the file is reported, after every sound picture is written.
-TEST_F(CliTest, ExtractReportsAThumbnailCutShort) {
+TEST_F(CliTest, ExtractReportsARecordCutShort) {
   const std::string a = makeImage("a.png", "200x200", "gradient:red-blue");
   ASSERT_EQ(cli({"make", "db.pdb", a, a}).status, 0);
   const std::string saved = readFile(path("db.pdb"));
   const auto records = test_files::resourcesById(saved);
-  std::ofstream(path("cut.pdb"), std::ios::binary)
+  std::ofstream(path("thumbnail.pdb"), std::ios::binary)
       << databaseWith(saved, {{4001, records.at(4001)},
                               {2001, records.at(2001)},
                               {4002, records.at(4002)},
                               {2002, records.at(2002).substr(0, 3000)}});
-  const ProcessResult run = cli({"extract", "cut.pdb", "out"});
+  const ProcessResult run = cli({"extract", "thumbnail.pdb", "out"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.err,
-            "quendrel-cli: cut.pdb: the thumbnail of photo 2002 is cut short (3000 of 6100 bytes); "
-            "the other pictures were written\n");
+            "quendrel-cli: thumbnail.pdb: the thumbnail of photo 2002 is cut short (3000 of 6100 "
+            "bytes); the other pictures were written\n");
   for (const char* name : {"out/2001.png", "out/2001-thumb.png", "out/2002.png"}) {
     EXPECT_TRUE(fs::exists(path(name))) << name;
   }
   EXPECT_FALSE(fs::exists(path("out/2002-thumb.png")));
+
+  // A picture cut short does not even open as a photo.
+  std::ofstream(path("picture.pdb"), std::ios::binary)
+      << databaseWith(saved, {{4001, records.at(4001)},
+                              {2001, records.at(2001)},
+                              {2002, records.at(2002)},
+                              {4002, records.at(4002).substr(0, 20000)}});
+  const ProcessResult picture = cli({"extract", "picture.pdb", "out2"});
+  EXPECT_EQ(picture.status, 1) << picture.err;
+  EXPECT_EQ(picture.err,
+            "quendrel-cli: picture.pdb: the picture of photo 2002 is cut short (20000 of 25616 "
+            "bytes); the other pictures were written\n");
+  EXPECT_TRUE(fs::exists(path("out2/2001.png")));
+  EXPECT_FALSE(fs::exists(path("out2/2002.png")));
 }
 
 // Saves that fail, each with its own status and a report that says what to do; the destination

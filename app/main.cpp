@@ -1,16 +1,53 @@
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "app/memory.h"
 #include "app/photo_editor_app.h"
+
+#ifndef QUENDREL_VERSION
+#define QUENDREL_VERSION "unknown"
+#endif
 
 namespace {
 
 CPhotoEditorApp theApp;
 
+constexpr const char* kUsage =
+    "Usage: quendrel [DB.pdb | IMAGE]\n"
+    "\n"
+    "Opens the window that prepares the picture database of a Palm OS phone's caller-ID photo\n"
+    "application. A database named on the command line is opened, an image is added, as if\n"
+    "dropped on the window.\n"
+    "\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the program's version\n"
+    "\n"
+    "quendrel-cli does the same work from the command line; see quendrel-cli --help.\n";
+
+// --help and --version are answered on the terminal, without a window (or a display).
+// Returns the exit status, or -1 when the window should come up.
+int answerOnTheTerminal(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
+      std::printf("quendrel %s\n", QUENDREL_VERSION);
+      return 0;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = answerOnTheTerminal(argc, argv); status >= 0) {
+    return status;
+  }
   keepLargeBlocksForReuse();
 #ifdef SIGXFSZ
   // A file-size limit must make a save fail (and keep the old file) rather than end the program.

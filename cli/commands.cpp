@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -48,6 +49,8 @@ class Progress {
       std::fputs("\r\033[K", stderr);
     }
   }
+  // Whether the line was shown, so that a summary line is worth giving at the end.
+  bool shown() const { return shown_; }
   void step(std::size_t index, const std::string& name) {
     if (enabled_) {
       std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, total_, name.c_str());
@@ -76,8 +79,9 @@ ToolkitBitmap cropImageFile(const std::string& path, const CliOptions& options) 
   }
 }
 
-// Appends a photo for each image, numbered from firstId upwards.
-void addPhotos(PhotoList& list, const std::vector<std::string>& images, std::int32_t firstId,
+// Appends a photo for each image, numbered from firstId upwards. True when the progress line was
+// shown.
+bool addPhotos(PhotoList& list, const std::vector<std::string>& images, std::int32_t firstId,
                const CliOptions& options) {
   Progress progress(images.size());
   std::int32_t photoId = firstId;
@@ -88,6 +92,25 @@ void addPhotos(PhotoList& list, const std::vector<std::string>& images, std::int
     photo->photoId = photoId++;
     list.append(std::move(photo));
   }
+  return progress.shown();
+}
+
+// Refuses, before any image is read, images whose numbers from firstId would pass the last
+// number a database can hold.
+void checkPhotoCount(std::size_t images, std::int32_t firstId) {
+  const std::uint64_t last = static_cast<std::uint64_t>(firstId) + images - 1;
+  if (last > static_cast<std::uint64_t>(kMaxPhotoId)) {
+    throw CliError(kExitTooManyPhotos,
+                   "too many photos: " + std::to_string(images) + " images would need numbers " +
+                       std::to_string(firstId) + " to " + std::to_string(last) +
+                       ", and a database holds numbers up to " + std::to_string(kMaxPhotoId));
+  }
+}
+
+// The line that ends a run whose progress was shown on the terminal.
+void printSummary(const std::string& path, std::size_t photos, std::size_t added) {
+  std::fprintf(stderr, "quendrel-cli: wrote %s: %zu photos, %zu of them new\n", path.c_str(),
+               photos, added);
 }
 
 std::FILE* openForReading(const std::string& path) {
@@ -125,9 +148,14 @@ int makeCommand(const CliOptions& options) {
   requireOperands(options, 2, SIZE_MAX, "make");
   refuseOptions(options, true, false, false, false, "make");
   const std::string& out = options.operands[0];
+  const std::vector<std::string> images(options.operands.begin() + 1, options.operands.end());
+  checkPhotoCount(images.size(), kFirstPhotoId);
   PhotoList list;
-  addPhotos(list, {options.operands.begin() + 1, options.operands.end()}, kFirstPhotoId, options);
+  const bool shown = addPhotos(list, images, kFirstPhotoId, options);
   savePhotoDatabase(list, out);
+  if (shown) {
+    printSummary(out, list.size(), images.size());
+  }
   return 0;
 }
 
@@ -141,8 +169,14 @@ int addCommand(const CliOptions& options) {
   for (const PhotoEntry& photo : list) {
     largest = std::max(largest, photo.photoId);
   }
-  addPhotos(list, {options.operands.begin() + 1, options.operands.end()}, largest + 1, options);
-  savePhotoDatabase(list, options.output.empty() ? db : options.output);
+  const std::vector<std::string> images(options.operands.begin() + 1, options.operands.end());
+  checkPhotoCount(images.size(), largest + 1);
+  const bool shown = addPhotos(list, images, largest + 1, options);
+  const std::string& out = options.output.empty() ? db : options.output;
+  savePhotoDatabase(list, out);
+  if (shown) {
+    printSummary(out, list.size(), images.size());
+  }
   return 0;
 }
 
@@ -324,6 +358,16 @@ std::optional<ToolkitBitmap> thumbnailPicture(const ResourceEntry* entry) {
   return picture;
 }
 
+// What is wrong with a thumbnail record that cannot be shown, for the report of extract.
+std::string thumbnailFault(const ResourceEntry* entry) {
+  const std::uint32_t expected = photoRecordLength(kPhotoThumbnailSide);
+  if (entry->length < expected) {
+    return "is cut short (" + std::to_string(entry->length) + " of " + std::to_string(expected) +
+           " bytes)";
+  }
+  return "is not an 8-bit picture this tool can show";
+}
+
 int extractCommand(const CliOptions& options) {
   requireOperands(options, 2, 2, "extract");
   refuseOptions(options, false, false, false, false, "extract");
@@ -334,7 +378,21 @@ int extractCommand(const CliOptions& options) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) {
-    throw CliError(kExitFailure, dir.string() + ": " + error.message());
+    throw CliError(kExitOutput, dir.string() + ": " + error.message());
+  }
+  // Damaged records are reported after every picture that can be written has been. A picture
+  // record cut short never became a photo; its header still tells its size.
+  std::string faults;
+  const auto addFault = [&faults](const std::string& fault) {
+    faults += (faults.empty() ? "" : "; ") + fault;
+  };
+  for (ResourceEntry* e = dbFirstEntry(db.get()); e != nullptr; e = entryNext(e)) {
+    if (isPictureRecordId(e->id) && e->length >= 2 && e->length < kPhotoPictureRecordLength &&
+        ((e->data[0] << 8) | e->data[1]) == kPhotoPictureSide) {
+      addFault("the picture of photo " + std::to_string(photoIdForPictureRecord(e->id)) +
+               " is cut short (" + std::to_string(e->length) + " of " +
+               std::to_string(kPhotoPictureRecordLength) + " bytes)");
+    }
   }
   try {
     for (const PhotoEntry& photo : photos) {
@@ -345,31 +403,55 @@ int extractCommand(const CliOptions& options) {
       if (thumbnail != nullptr) {
         if (const auto picture = thumbnailPicture(thumbnail)) {
           writePngFile((dir / (number + "-thumb.png")).string(), *picture);
+        } else {
+          addFault("the thumbnail of photo " + number + " " + thumbnailFault(thumbnail));
         }
       }
     }
   } catch (const PLTextException& failure) {
-    throw CliError(kExitFailure, failure.text());
+    throw CliError(kExitOutput, failure.text());
+  }
+  if (!faults.empty()) {
+    throw CliError(kExitFailure, dbPath + ": " + faults + "; the other pictures were written");
   }
   return 0;
+}
+
+// The crop goes to a PNG file, or to standard output for "-"; a name that promises another
+// format is refused rather than filled with PNG bytes.
+void checkCropOutput(const std::string& out) {
+  if (out == "-") {
+    return;
+  }
+  std::string extension = std::filesystem::path(out).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension != ".png") {
+    usageError("crop writes PNG: name the output " + out + " with .png, or - for standard output");
+  }
 }
 
 int cropCommand(const CliOptions& options) {
   requireOperands(options, 2, 2, "crop");
   refuseOptions(options, true, false, true, false, "crop");
-  ToolkitBitmap crop = cropImageFile(options.operands[0], options);
   const std::string& out = options.operands[1];
+  checkCropOutput(out);
+  ToolkitBitmap crop = cropImageFile(options.operands[0], options);
+  ToolkitBitmap quantized;
+  if (options.dither) {
+    // As the phone will show it: the same quantization that saving applies.
+    quantizeForPhone(crop, quantized);
+  }
+  const ToolkitBitmap& picture = options.dither ? quantized : crop;
   try {
-    if (options.dither) {
-      // As the phone will show it: the same quantization that saving applies.
-      ToolkitBitmap quantized;
-      quantizeForPhone(crop, quantized);
-      writePngFile(out, quantized);
+    if (out == "-") {
+      setStdoutBinary();
+      writePngStream(stdout, "standard output", picture);
     } else {
-      writePngFile(out, crop);
+      writePngFile(out, picture);
     }
   } catch (const PLTextException& failure) {
-    throw CliError(kExitFailure, failure.text());
+    throw CliError(kExitOutput, failure.text());
   }
   return 0;
 }
@@ -398,9 +480,10 @@ constexpr Command kCommands[] = {
      "Writes every photo as DIR/<photo number>.png and its thumbnail as\n"
      "DIR/<photo number>-thumb.png, in the phone's palette colours.\n"},
     {"crop", cropCommand,
-     "Usage: quendrel-cli crop IMAGE OUT.png [--zoom N] [--pan X,Y] [--dither]\n"
-     "Writes the 160 x 160 square that make would store for IMAGE as a PNG file; with\n"
-     "--dither, as the phone will show it (reduced to its 256 colours).\n"},
+     "Usage: quendrel-cli crop IMAGE OUT.png|- [--zoom N] [--pan X,Y] [--dither]\n"
+     "Writes the 160 x 160 square that make would store for IMAGE as a PNG file, or to\n"
+     "standard output for -; with --dither, as the phone will show it (reduced to its 256\n"
+     "colours).\n"},
 };
 
 }  // namespace
@@ -408,18 +491,33 @@ constexpr Command kCommands[] = {
 CliOptions parseOptions(const std::vector<std::string>& args) {
   CliOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
+    // "--name=value" is "--name value".
+    std::string arg = args[i];
+    std::optional<std::string> attached;
+    if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
+      attached = arg.substr(arg.find('=') + 1);
+      arg.resize(arg.find('='));
+    }
+    const auto value = [&]() -> std::string {
+      if (attached) {
+        return *attached;
+      }
       if (i + 1 >= args.size()) {
         usageError(arg + " needs a value");
       }
       return args[++i];
     };
+    const auto flag = [&]() {
+      if (attached) {
+        usageError(arg + " takes no value");
+      }
+      return true;
+    };
     if (arg == "--zoom") {
       options.zoom = parsePosition(value(), "the zoom");
       options.zoomGiven = true;
     } else if (arg == "--pan") {
-      const std::string& pan = value();
+      const std::string pan = value();
       const auto comma = pan.find(',');
       if (comma == std::string::npos) {
         usageError("--pan takes X,Y, not '" + pan + "'");
@@ -430,22 +528,40 @@ CliOptions parseOptions(const std::vector<std::string>& args) {
     } else if (arg == "-o" || arg == "--output") {
       options.output = value();
     } else if (arg == "--json") {
-      options.json = true;
+      options.json = flag();
     } else if (arg == "--dither") {
-      options.dither = true;
+      options.dither = flag();
     } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--") {
+      options.help = flag();
+    } else if (arg == "--" && !attached) {
       options.operands.insert(options.operands.end(), args.begin() + static_cast<long>(i) + 1,
                               args.end());
       break;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      usageError("unknown option " + arg);
+      usageError("unknown option " + args[i]);
     } else {
       options.operands.push_back(arg);
     }
   }
   return options;
+}
+
+int saveFailureStatus(const SaveError& error) {
+  switch (error.kind()) {
+    case SaveError::Kind::kOutput:
+      return kExitOutput;
+    case SaveError::Kind::kTemporaryFolder:
+      return kExitTemporaryFolder;
+    case SaveError::Kind::kPhotoNumbers:
+      return kExitTooManyPhotos;
+    case SaveError::Kind::kSharedNumbers:
+      return kExitSharedNumbers;
+    case SaveError::Kind::kMemory:
+      return kExitNoMemory;
+    case SaveError::Kind::kUnfinished:
+      break;
+  }
+  return kExitInternal;
 }
 
 int runCommand(const std::vector<std::string>& args, const char* usage) {
@@ -457,7 +573,7 @@ int runCommand(const std::vector<std::string>& args, const char* usage) {
     std::fputs(usage, stdout);
     return 0;
   }
-  if (args[0] == "--version") {
+  if (args[0] == "--version" || args[0] == "-V") {
     std::printf("quendrel-cli %s\n", QUENDREL_VERSION);
     return 0;
   }

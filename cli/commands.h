@@ -16,8 +16,21 @@ class CliError : public std::runtime_error {
   int status_;
 };
 
-inline constexpr int kExitFailure = 1;  // a file could not be read or written
-inline constexpr int kExitUsage = 2;    // the command line itself is wrong
+// The exit statuses, one per kind of failure; --help and the manual page list them.
+inline constexpr int kExitFailure = 1;          // an input cannot be read, or is not what it should
+                                                // be (an image, a sound photo database)
+inline constexpr int kExitUsage = 2;            // the command line itself is wrong
+inline constexpr int kExitOutput = 3;           // an output file or folder cannot be written
+inline constexpr int kExitTemporaryFolder = 4;  // the system's temporary folder is full or not
+                                                // writable
+inline constexpr int kExitTooManyPhotos = 5;    // the photos would need numbers above 4000
+inline constexpr int kExitSharedNumbers = 6;    // photos share a number; saving would lose one
+inline constexpr int kExitNoMemory = 7;         // memory ran out
+inline constexpr int kExitInternal = 8;         // anything else: a fault of this program
+
+// The exit status for a failed save of the given kind.
+class SaveError;
+int saveFailureStatus(const SaveError& error);
 
 // Options shared by the commands; which ones a command accepts is checked by the command.
 struct CliOptions {
@@ -33,8 +46,9 @@ struct CliOptions {
   std::string output;  // -o of add
 };
 
-// Parses the arguments after the command name. Throws CliError (kExitUsage) for an unknown option,
-// a missing or malformed value, or a zoom or pan outside 0..100.
+// Parses the arguments after the command name; an option's value follows it as the next argument
+// or after "=" ("--zoom=30"). Throws CliError (kExitUsage) for an unknown option, a missing or
+// malformed value, or a zoom or pan outside 0..100.
 CliOptions parseOptions(const std::vector<std::string>& args);
 
 // Runs the command named by args[0] and returns the exit status. usage is the tool's help text.

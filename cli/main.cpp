@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,28 @@ constexpr const char* kUsage =
     "  add DB.pdb IMAGE... [-o OUT.pdb] photos added to an existing database\n"
     "  list DB.pdb [--json]             the database header and its photos\n"
     "  extract DB.pdb DIR               every photo and thumbnail as PNG files\n"
-    "  crop IMAGE OUT.png [--dither]    the 160 x 160 square a photo would get\n"
+    "  crop IMAGE OUT.png|- [--dither]  the 160 x 160 square a photo would get (- for\n"
+    "                                   standard output)\n"
     "\n"
     "Options of make, add and crop:\n"
     "  --zoom N      zoom 0 (the shorter side fits 160 pixels) to 100 (five times that)\n"
     "  --pan X,Y     pan positions 0 to 100 across and down (default 50,50, the centre)\n"
     "\n"
-    "  --help        this text; COMMAND --help tells about one command\n"
-    "  --version     the program's version\n";
+    "Options take their value as the next argument or after =, as --zoom=30.\n"
+    "\n"
+    "  -h, --help     this text; COMMAND --help tells about one command\n"
+    "  -V, --version  the program's version\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  an input cannot be read or is not an image or a sound photo database\n"
+    "  2  the command line is wrong\n"
+    "  3  an output file or folder cannot be written (the old file is left as it was)\n"
+    "  4  the temporary folder (TMPDIR) is full or not writable\n"
+    "  5  too many photos: their numbers would pass 4000\n"
+    "  6  two photos have one number, and saving would lose one of them\n"
+    "  7  out of memory\n"
+    "  8  an internal error\n";
 
 }  // namespace
 
@@ -47,15 +62,18 @@ int main(int argc, char** argv) {
   try {
     return runCommand(args, kUsage);
   } catch (const SaveError& error) {
-    fatalError(error.status(), "%s", error.what());
+    fatalError(saveFailureStatus(error), "%s", error.what());
   } catch (const CliError& error) {
     std::fprintf(stderr, "quendrel-cli: %s\n", error.what());
     return error.status();
   } catch (const PLTextException& error) {
     std::fprintf(stderr, "quendrel-cli: %s\n", error.text().c_str());
-    return 1;
+    return error.code() == kToolkitErrNoMemory ? kExitNoMemory : kExitInternal;
+  } catch (const std::bad_alloc&) {
+    std::fputs("quendrel-cli: out of memory\n", stderr);
+    return kExitNoMemory;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quendrel-cli: %s\n", error.what());
-    return 1;
+    return kExitInternal;
   }
 }

@@ -38,8 +38,10 @@ bool writeRgbaRows(std::FILE* file, int width, int height, png_bytep* rows) {
 
 }  // namespace
 
-void writePngFile(const std::string& path, const ToolkitBitmap& bitmap) {
-  ToolkitBitmap rgba;
+namespace {
+
+// The picture as PNG rows in red, green, blue, alpha order; rows point into rgba.
+std::vector<png_bytep> pngRows(const ToolkitBitmap& bitmap, ToolkitBitmap& rgba) {
   copyBitmap(rgba, bitmap, 32);
   const BitmapSize size = bitmapSize(rgba);
   // Stored order is blue, green, red, alpha; PNG wants red first.
@@ -54,6 +56,15 @@ void writePngFile(const std::string& path, const ToolkitBitmap& bitmap) {
     }
     rows[static_cast<std::size_t>(y)] = row;
   }
+  return rows;
+}
+
+}  // namespace
+
+void writePngFile(const std::string& path, const ToolkitBitmap& bitmap) {
+  ToolkitBitmap rgba;
+  std::vector<png_bytep> rows = pngRows(bitmap, rgba);
+  const BitmapSize size = bitmapSize(rgba);
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (file == nullptr) {
     throw PLTextException(kToolkitErrFile, "Cannot open " + path + " for writing.");
@@ -61,5 +72,15 @@ void writePngFile(const std::string& path, const ToolkitBitmap& bitmap) {
   const bool written = writeRgbaRows(file.get(), size.width, size.height, rows.data());
   if (!written || std::fclose(file.release()) != 0) {
     throw PLTextException(kToolkitErrFile, "Cannot write " + path + ".");
+  }
+}
+
+void writePngStream(std::FILE* stream, const std::string& name, const ToolkitBitmap& bitmap) {
+  ToolkitBitmap rgba;
+  std::vector<png_bytep> rows = pngRows(bitmap, rgba);
+  const BitmapSize size = bitmapSize(rgba);
+  if (!writeRgbaRows(stream, size.width, size.height, rows.data()) || std::fflush(stream) != 0 ||
+      std::ferror(stream) != 0) {
+    throw PLTextException(kToolkitErrFile, "Cannot write " + name + ".");
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <span>
 #include <string>
@@ -184,3 +185,8 @@ void writeBmpFile(const std::string& path, const ToolkitBitmap& bitmap);
 // Writes bitmap (any depth) as a PNG file with red, green, blue and alpha channels; pixels
 // without alpha are opaque. Throws kToolkitErrFile when the file cannot be written.
 void writePngFile(const std::string& path, const ToolkitBitmap& bitmap);
+
+// As writePngFile, into a stream open for binary writing (standard output, for example), which
+// stays open; it is flushed. Throws kToolkitErrFile, naming the stream as name, when the write
+// fails.
+void writePngStream(std::FILE* stream, const std::string& name, const ToolkitBitmap& bitmap);

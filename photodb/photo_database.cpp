@@ -2,13 +2,16 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "photodb/bmp_reader.h"
+#include "photodb/file_replace.h"
 #include "photodb/palm_palette.h"
 #include "photodb/photo_record.h"
 #include "photodb/resource_db.h"
@@ -21,16 +24,28 @@ inline constexpr std::uint32_t kPhotoDbType = fourCharCode("imdb");
 inline constexpr std::uint32_t kPhotoDbCreator = fourCharCode("Vkrm");
 inline constexpr int kRecordAppendFailedStatus = 199;
 
-// Raises a SaveError with the system error number of the moment (100 when there is none) and a
-// printf-formatted report.
-[[noreturn]] QUENDREL_PRINTF_FORMAT(1, 2) void failWithSystemError(const char* format, ...) {
+using Kind = SaveError::Kind;
+
+// Raises a SaveError of kind with the system error number of the moment (100 when there is none)
+// and a printf-formatted report.
+[[noreturn]] QUENDREL_PRINTF_FORMAT(2, 3) void failWithSystemError(Kind kind, const char* format,
+                                                                   ...) {
   const int status = systemErrorStatus();
   va_list args;
   va_start(args, format);
   char buffer[1024];
   std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  throw SaveError(status, buffer);
+  throw SaveError(status, buffer, kind);
+}
+
+// The intermediate pictures need the system's temporary folder: when it cannot take them, say
+// which folder that is and how to choose another, rather than name a file the user never chose.
+[[noreturn]] void failInTemporaryFolder(const std::filesystem::path& folder) {
+  failWithSystemError(Kind::kTemporaryFolder,
+                      "The temporary folder %s is full or not writable; make room there, or set "
+                      "%s to another folder",
+                      folder.string().c_str(), temporaryFolderVariable());
 }
 
 // A file name that no other process is likely to pick: prefix, 12 random hex digits, suffix.
@@ -114,9 +129,10 @@ ConvertedPicture& readConvertedPicture(SaveJob& job) {
   BmpReader reader{};
   if (bmpOpen(&reader, path.c_str()) == 0) {
     if (fileExists(path.c_str()) == 0) {
-      failWithSystemError("I cannot open %s for reading", path.c_str());
+      failWithSystemError(Kind::kTemporaryFolder, "I cannot open %s for reading", path.c_str());
     }
-    failWithSystemError("%s must be a monochrome or 256 indexed color BMP file", path.c_str());
+    failWithSystemError(Kind::kTemporaryFolder,
+                        "%s must be a monochrome or 256 indexed color BMP file", path.c_str());
   }
   BmpCloseGuard guard(&reader);
   std::int32_t width = 0;
@@ -127,17 +143,19 @@ ConvertedPicture& readConvertedPicture(SaveJob& job) {
   if (width != height || (width != static_cast<std::int32_t>(kPhotoPictureSide) &&
                           width != static_cast<std::int32_t>(kPhotoThumbnailSide))) {
     errno = 0;
-    failWithSystemError("%s must be a monochrome or 256 indexed color BMP file", path.c_str());
+    failWithSystemError(Kind::kTemporaryFolder,
+                        "%s must be a monochrome or 256 indexed color BMP file", path.c_str());
   }
   const auto side = static_cast<std::uint32_t>(width);
   BlockPtr<std::uint8_t> pixels(static_cast<std::uint8_t*>(allocBlock(side * side)));
   if (pixels == nullptr) {
-    failWithSystemError("Not enough memory for image in %s", path.c_str());
+    failWithSystemError(Kind::kMemory, "Not enough memory for image in %s", path.c_str());
   }
   // The file holds the bottom row first; the record wants the top row first.
   for (std::uint32_t row = side; row-- > 0;) {
     if (bmpReadRows(&reader, 1, pixels.get() + row * side) != 1) {
-      failWithSystemError("I cannot read scan line %u from %s", row, path.c_str());
+      failWithSystemError(Kind::kTemporaryFolder, "I cannot read scan line %u from %s", row,
+                          path.c_str());
     }
   }
   job.pictures.push_back(ConvertedPicture{std::move(pixels), side, 0});
@@ -148,7 +166,14 @@ ConvertedPicture& readConvertedPicture(SaveJob& job) {
 ConvertedPicture& quantizeThroughBmp(SaveJob& job, const ToolkitBitmap& work) {
   ToolkitBitmap quantized;
   quantizeForPhone(work, quantized);
-  writeBmpFile(job.bmpPath.string(), quantized);
+  try {
+    writeBmpFile(job.bmpPath.string(), quantized);
+  } catch (const PLTextException& failure) {
+    if (failure.code() != kToolkitErrFile) {
+      throw;
+    }
+    failInTemporaryFolder(job.bmpPath.parent_path());
+  }
   return readConvertedPicture(job);
 }
 
@@ -169,23 +194,24 @@ EntryPtr makePhotoRecord(const SaveJob& job, const ConvertedPicture& picture) {
   const std::uint32_t side = picture.side;
   EntryPtr entry(entryCreate(kPhotoRecordType, static_cast<std::uint16_t>(picture.recordId), 0));
   if (entry == nullptr) {
-    failWithSystemError("Out of memory getting PRC image memory for %s", job.outputPath.c_str());
+    failWithSystemError(Kind::kMemory, "Out of memory getting PRC image memory for %s",
+                        job.outputPath.c_str());
   }
   BlockPtr<std::uint8_t> packed(packPixels(picture.pixels.get(), side, side));
   if (packed == nullptr) {
-    failWithSystemError("No memory for final image conversion");
+    failWithSystemError(Kind::kMemory, "No memory for final image conversion");
   }
   const std::uint32_t length = photoRecordLength(side);
   BlockPtr<std::uint8_t> record(static_cast<std::uint8_t*>(allocZeroed(length, 1)));
   if (record == nullptr) {
-    failWithSystemError("Out of memory getting bitmap resource memory");
+    failWithSystemError(Kind::kMemory, "Out of memory getting bitmap resource memory");
   }
   const BitmapHeader header = photoBitmapHeader(static_cast<std::uint16_t>(side));
   std::memcpy(record.get(), &header, sizeof header);
   std::memcpy(record.get() + kBitmapHeaderSize, packed.get(), side * side);
   bitmapHeaderToFileOrder(record.get());
   if (entryAppendData(entry.get(), record.get(), length) == 0) {
-    throw SaveError(kRecordAppendFailedStatus, "Out of memory appending to image");
+    throw SaveError(kRecordAppendFailedStatus, "Out of memory appending to image", Kind::kMemory);
   }
   return entry;
 }
@@ -201,12 +227,38 @@ void addPhotoRecords(const SaveJob& job, ResourceDb* db) {
   }
 }
 
-// Writes the database to a temporary file beside the destination and renames it over the
-// destination once it is complete, so the destination is never half-written.
+// The file a path finally names: symbolic links are followed one by one (a relative link from
+// its own folder), up to a dangling one, which names the file to create. False with errno set for
+// a loop or an unreadable link.
+bool resolveLinks(const std::filesystem::path& path, std::filesystem::path* resolved) {
+  constexpr int kMaxLinks = 40;  // as many as the system follows before it reports a loop
+  std::filesystem::path current = path;
+  for (int followed = 0; followed <= kMaxLinks; ++followed) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
+      *resolved = current;
+      return true;
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) {
+      errno = error.value();
+      return false;
+    }
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Writes the database to a temporary file in the folder of the file the path names, then puts it
+// in place once it is complete, so the file is never half-written: by renaming it over the file,
+// or, for a file with several hard links, by copying it over the file's contents in place, which
+// keeps the links together.
 void writePhotoDatabaseFile(const SaveJob& job) {
   ResourceDbPtr db(dbCreate());
   if (db == nullptr) {
-    failWithSystemError("Out of memory getting PRC struct for %s", job.outputPath.c_str());
+    failWithSystemError(Kind::kMemory, "Out of memory getting PRC struct for %s",
+                        job.outputPath.c_str());
   }
   char name[32];
   copyBounded(name, sizeof name, kPhotoDbName);
@@ -217,55 +269,94 @@ void writePhotoDatabaseFile(const SaveJob& job) {
   dbSetCreator(db.get(), kPhotoDbCreator);
   addPhotoRecords(job, db.get());
 
-  const std::filesystem::path destination(job.outputPath);
+  std::filesystem::path destination;
+  ReplacedFile replaced;
+  if (!resolveLinks(job.outputPath, &destination) ||
+      !readReplacedFile(destination.string(), &replaced)) {
+    failWithSystemError(Kind::kOutput, "I cannot open %s for writing", job.outputPath.c_str());
+  }
   std::filesystem::path directory = destination.parent_path();
   if (directory.empty()) {
     directory = ".";
   }
   ExclusiveFile file;
   if (!file.create(directory, "." + destination.filename().string() + ".", ".tmp")) {
-    failWithSystemError("I cannot open %s for writing", job.outputPath.c_str());
+    failWithSystemError(Kind::kOutput, "I cannot open %s for writing", job.outputPath.c_str());
+  }
+  if (replaced.regular && !takeOverFileFacts(file.stream(), replaced)) {
+    failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
   }
   if (dbWrite(db.get(), file.stream()) == 0 || std::fflush(file.stream()) != 0 ||
       std::ferror(file.stream()) != 0) {
-    failWithSystemError("I cannot write %s", job.outputPath.c_str());
+    failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
   }
   if (!file.close()) {
-    failWithSystemError("I cannot close %s", job.outputPath.c_str());
+    failWithSystemError(Kind::kOutput, "I cannot close %s", job.outputPath.c_str());
+  }
+  if (replaced.regular && replaced.links > 1) {
+    if (!overwriteInPlace(file.path().string(), destination.string())) {
+      failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
+    }
+    return;  // the temporary copy goes with file
   }
   std::error_code error;
   std::filesystem::rename(file.path(), destination, error);
   if (error) {
     errno = error.value();
-    failWithSystemError("I cannot write %s", job.outputPath.c_str());
+    failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
   }
   file.keep();
 }
 
+// The numbers that more than one photo of list has, in ascending order, as "2001, 2005".
+std::string sharedNumbers(const PhotoList& list) {
+  std::map<std::int32_t, int> uses;
+  for (const PhotoEntry& photo : list) {
+    ++uses[photo.photoId];
+  }
+  std::string numbers;
+  for (const auto& [photoId, count] : uses) {
+    if (count > 1) {
+      numbers += (numbers.empty() ? "" : ", ") + std::to_string(photoId);
+    }
+  }
+  return numbers;
+}
+
 // Refuses, before any work, a list that would not make a sound database: a picture that is not
-// finished to 160 × 160, a photo number outside the range, or a thumbnail that would take the id
-// of another photo's picture.
+// finished to 160 × 160, a photo number outside the range, two photos with one number (only one
+// of them would be kept), or a thumbnail that would take the id of another photo's picture.
 void checkSavable(const PhotoList& list) {
   errno = 0;
   std::set<std::int32_t> pictureIds;
   for (const PhotoEntry& photo : list) {
     if (photo.photoId < kMinPhotoId || photo.photoId > kMaxPhotoId) {
-      failWithSystemError("Photo number %d is outside %d to %d and cannot be stored",
+      failWithSystemError(Kind::kPhotoNumbers,
+                          "Photo number %d is outside %d to %d and cannot be stored",
                           static_cast<int>(photo.photoId), static_cast<int>(kMinPhotoId),
                           static_cast<int>(kMaxPhotoId));
     }
     if (photo.image == nullptr || photo.image->width() != static_cast<int>(kPhotoPictureSide) ||
         photo.image->height() != static_cast<int>(kPhotoPictureSide)) {
-      failWithSystemError("Photo %d is not a finished %u x %u picture",
+      failWithSystemError(Kind::kUnfinished, "Photo %d is not a finished %u x %u picture",
                           static_cast<int>(photo.photoId), kPhotoPictureSide, kPhotoPictureSide);
     }
     pictureIds.insert(static_cast<std::int32_t>(pictureRecordId(photo.photoId)));
   }
+  const std::string shared = sharedNumbers(list);
+  if (!shared.empty()) {
+    const bool several = shared.find(',') != std::string::npos;
+    failWithSystemError(Kind::kSharedNumbers,
+                        "More than one photo has the %s %s; a database keeps one photo per "
+                        "number, so nothing was saved",
+                        several ? "numbers" : "number", shared.c_str());
+  }
   for (const PhotoEntry& photo : list) {
     if (pictureIds.count(photo.photoId) != 0) {
-      failWithSystemError(
-          "Photos %d and %d would share the record id %d", static_cast<int>(photo.photoId),
-          static_cast<int>(photo.photoId - kPictureIdOffset), static_cast<int>(photo.photoId));
+      failWithSystemError(Kind::kSharedNumbers, "Photos %d and %d would share the record id %d",
+                          static_cast<int>(photo.photoId),
+                          static_cast<int>(photo.photoId - kPictureIdOffset),
+                          static_cast<int>(photo.photoId));
     }
   }
 }
@@ -280,9 +371,12 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path) {
   SaveJob job;
   job.outputPath = path;
   std::error_code error;
-  std::filesystem::path tempDirectory = std::filesystem::temp_directory_path(error);
+  const std::filesystem::path tempDirectory = std::filesystem::temp_directory_path(error);
   if (error) {
-    tempDirectory = ".";
+    // The variable names something that is not a folder.
+    const char* named = std::getenv(temporaryFolderVariable());
+    errno = error.value();
+    failInTemporaryFolder(named != nullptr ? named : "");
   }
   {
     // The intermediate BMP is created exclusively so no file of anyone else is overwritten; the
@@ -290,7 +384,7 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path) {
     // whether it succeeded or not.
     ExclusiveFile bmp;
     if (!bmp.create(tempDirectory, "quendrel-", ".bmp")) {
-      failWithSystemError("I cannot open %s for writing", tempDirectory.string().c_str());
+      failInTemporaryFolder(tempDirectory);
     }
     bmp.close();
     job.bmpPath = bmp.path();

@@ -21,22 +21,37 @@ inline constexpr std::int32_t kMaxPhotoId = 4000;
 inline constexpr std::int32_t kMinPhotoId = 1;
 
 // A save that could not be completed. message is the whole report ("I cannot write /x/y.pdb");
-// status is the exit status a command-line front end ends with (the system error number at the
-// time of the failure, 100 when there was none, or 199 for a record that could not be built).
+// status is the system error number at the time of the failure (100 when there was none, or 199
+// for a record that could not be built); kind tells a front end what sort of failure it was.
 class SaveError : public std::runtime_error {
  public:
-  SaveError(int status, const std::string& message)
-      : std::runtime_error(message), status_(status) {}
+  enum class Kind {
+    kOutput,           // the database file cannot be created or written
+    kTemporaryFolder,  // the system's temporary folder is full or not writable
+    kPhotoNumbers,     // a photo number is outside kMinPhotoId .. kMaxPhotoId (too many photos)
+    kSharedNumbers,    // photos share a number or a record id: one would overwrite another
+    kUnfinished,       // a picture is not a finished 160 x 160 square
+    kMemory,           // memory ran out
+  };
+
+  SaveError(int status, const std::string& message, Kind kind = Kind::kOutput)
+      : std::runtime_error(message), status_(status), kind_(kind) {}
   int status() const { return status_; }
+  Kind kind() const { return kind_; }
 
  private:
   int status_;
+  Kind kind_;
 };
 
 // Writes every photo of list to a new database file at path, replacing any file there only when
-// the new one is complete: the data goes to a temporary file beside it that is renamed over path
-// at the end. Every picture must be 160 × 160 and every photo number within kMinPhotoId ..
-// kMaxPhotoId. An empty list writes nothing. The list is not changed.
+// the new one is complete. When path is a symbolic link, the file it finally names is replaced
+// and the link stays. The data goes to a temporary file in that file's folder, which takes the
+// replaced file's permission bits (and owner where allowed) and is renamed over it at the end; a
+// file with several hard links is instead overwritten in place from the finished temporary copy,
+// so that every name sees the new photos. Every picture must be 160 x 160, every photo number
+// within kMinPhotoId .. kMaxPhotoId and no number used twice. An empty list writes nothing. The
+// list is not changed.
 // Throws SaveError when the file cannot be made (path then holds what it held before and no
 // temporary file is left behind) and PLTextException when the toolkit fails on a picture.
 void savePhotoDatabase(const PhotoList& list, const std::string& path);

@@ -877,4 +877,50 @@ TEST_F(PhotoCommands, AsOnThePhoneShowsTheSavedPicture) {
   EXPECT_EQ(resourcesById(readFile(path("one.pdb"))).size(), 2u);
 }
 
+// Saves the window refuses with a message that says why, keeping its photos and writing nothing:
+// a temporary folder that takes no file, and two photos with one number.
+TEST_F(PhotoCommands, ASaveThatCannotBeDoneSaysWhy) {
+  addImage(picture("first.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+
+  const char* old = std::getenv("TMPDIR");
+  const std::string oldTmpdir = old != nullptr ? old : "";
+  setenv("TMPDIR", "/proc", 1);  // /proc takes no new file, even from root
+  responder.files.push_back(path("out.pdb"));
+  press(IDC_SAVE);
+  if (old != nullptr) {
+    setenv("TMPDIR", oldTmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text,
+            "The temporary folder /proc is full or not writable; make room there, or set TMPDIR "
+            "to another folder");
+  EXPECT_FALSE(fs::exists(path("out.pdb")));
+
+  // A database from another tool holding photo 2001 twice opens as two photos with one number.
+  responder.files.push_back(path("one.pdb"));
+  press(IDC_SAVE);
+  ASSERT_EQ(responder.messages.size(), 1u) << responder.messages.back().text;
+  const std::string saved = readFile(path("one.pdb"));
+  const auto records = resourcesById(saved);
+  std::ofstream(path("twice.pdb"), std::ios::binary)
+      << test_files::databaseWith(saved, {{4001, records.at(4001)},
+                                          {2001, records.at(2001)},
+                                          {4001, records.at(4001)},
+                                          {2001, records.at(2001)}});
+  responder.files.push_back(path("twice.pdb"));
+  press(IDC_OPEN_IMAGEDB);
+  ASSERT_EQ(photoIds(), (std::vector<std::int32_t>{2001, 2001}));
+  responder.files.push_back(path("again.pdb"));
+  press(IDC_SAVE);
+  ASSERT_EQ(responder.messages.size(), 2u);
+  EXPECT_EQ(responder.messages[1].text,
+            "More than one photo has the number 2001; a database keeps one photo per number, so "
+            "nothing was saved");
+  EXPECT_FALSE(fs::exists(path("again.pdb")));
+  EXPECT_EQ(dlg->photoList.size(), 2u);
+}
+
 }  // namespace

@@ -30,6 +30,7 @@ struct ProcessResult {
   std::string err;
 };
 
+using test_files::databaseWith;
 using test_files::readFile;
 
 std::string quote(const std::string& text) {
@@ -286,7 +287,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AddToANonDatabase",
                     {"add", "not-an-image.jpg", "x.png", "-o", "out.pdb"},
                     1,
-                    "not-an-image.jpg: not a photo database"}),
+                    "not-an-image.jpg: not a photo database"},
+        FailureCase{"CropIntoAJpegName", {"crop", "x.png", "out.jpg"}, 2, "with .png"},
+        FailureCase{"CropIntoANameWithoutExtension", {"crop", "x.png", "out"}, 2, "with .png"},
+        FailureCase{"FlagGivenAValue", {"list", "db.pdb", "--json=yes"}, 2, "--json takes no"},
+        FailureCase{
+            "ZoomAfterEqualsOutOfRange", {"crop", "x.png", "o.png", "--zoom=101"}, 2, "zoom"},
+        FailureCase{"ZoomWithAnEmptyValue", {"crop", "x.png", "o.png", "--zoom="}, 2, "zoom"},
+        // refused before any image is read: 2001 photos would need the number 4001
+        FailureCase{"TooManyPhotos",
+                    [] {
+                      std::vector<std::string> args{"make", "out.pdb"};
+                      args.insert(args.end(), 2001, "x.png");
+                      return args;
+                    }(),
+                    5, "too many photos: 2001 images would need numbers 2001 to 4001"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // On a terminal a progress line counts the images and is cleared at the end; elsewhere (as in
@@ -304,7 +319,11 @@ TEST_F(CliTest, ProgressLineOnlyOnATerminal) {
   ASSERT_EQ(onTerminal.status, 0) << onTerminal.err;
   EXPECT_NE(onTerminal.out.find("[1/2] " + a), std::string::npos) << onTerminal.out;
   EXPECT_NE(onTerminal.out.find("[2/2] " + a), std::string::npos) << onTerminal.out;
-  EXPECT_EQ(onTerminal.out.substr(onTerminal.out.size() - 4), "\r\033[K") << "cleared at the end";
+  // The line is cleared and one summary line ends the run.
+  const std::string summary = "quendrel-cli: wrote tty.pdb: 2 photos, 2 of them new\r\n";
+  ASSERT_GE(onTerminal.out.size(), summary.size() + 4) << onTerminal.out;
+  EXPECT_EQ(onTerminal.out.substr(onTerminal.out.size() - summary.size() - 4),
+            "\r\033[K" + summary);
   EXPECT_EQ(fs::file_size(path("tty.pdb")), databaseSize(2));
 }
 
@@ -318,6 +337,9 @@ TEST_F(CliTest, HelpAndVersion) {
   const ProcessResult version = cli({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "quendrel-cli 1.0.0.1\n");
+  const ProcessResult shortVersion = cli({"-V"});
+  EXPECT_EQ(shortVersion.status, 0);
+  EXPECT_EQ(shortVersion.out, version.out);
   EXPECT_EQ(cli({}).status, 2);
 }
 
@@ -331,7 +353,7 @@ TEST_F(CliTest, FailedSaveLeavesTheDestinationAlone) {
   // database midway.
   const ProcessResult limited = shell("ulimit -f 100 && " + quote(QUENDREL_CLI_PATH) +
                                       " add db.pdb " + quote(a) + " " + quote(a));
-  EXPECT_EQ(limited.status, EFBIG) << limited.err;
+  EXPECT_EQ(limited.status, 3) << limited.err;
   EXPECT_NE(limited.err.find("I cannot write " + std::string("db.pdb") + "!"), std::string::npos)
       << limited.err;
   EXPECT_EQ(limited.err.substr(0, 3), "\a\n\n");
@@ -353,6 +375,176 @@ TEST_F(CliTest, SaveIntoAFolderThatCannotBeWrittenFails) {
   EXPECT_EQ(readFile(path("locked/db.pdb")), "old contents");
   EXPECT_FALSE(fs::exists("/proc/quendrel-test.pdb"));
   EXPECT_EQ(strayFiles({"a.png", "locked/db.pdb"}), std::set<std::string>{});
+}
+
+// Every exit status is told in --help and in the manual page, each once.
+TEST_F(CliTest, EveryExitStatusIsDocumented) {
+  const std::string help = cli({"--help"}).out;
+  const std::string manual = readFile(QUENDREL_CLI_MANUAL);
+  for (int status = 0; status <= 8; ++status) {
+    const std::string number = std::to_string(status);
+    EXPECT_NE(help.find("\n  " + number + "  "), std::string::npos) << status << "\n" << help;
+    EXPECT_NE(manual.find("\n.B " + number + "\n"), std::string::npos) << status;
+  }
+}
+
+// --name=value means --name value.
+TEST_F(CliTest, OptionValuesAfterEquals) {
+  const std::string a = makeImage("a.png", "300x200", "plasma:fractal");
+  ASSERT_EQ(cli({"crop", a, "spaced.png", "--zoom", "30", "--pan", "10,90"}).status, 0);
+  const ProcessResult joined = cli({"crop", a, "joined.png", "--zoom=30", "--pan=10,90"});
+  ASSERT_EQ(joined.status, 0) << joined.err;
+  ASSERT_EQ(cli({"crop", a, "centre.png"}).status, 0);
+  EXPECT_EQ(readFile(path("joined.png")), readFile(path("spaced.png")));
+  EXPECT_NE(readFile(path("joined.png")), readFile(path("centre.png")));
+  ASSERT_EQ(cli({"make", "joined.pdb", a, "--zoom=30"}).status, 0);
+  EXPECT_EQ(fs::file_size(path("joined.pdb")), databaseSize(1));
+}
+
+// "-" sends the PNG to standard output and writes no file of that name.
+TEST_F(CliTest, CropToStandardOutput) {
+  const std::string a = makeImage("a.png", "300x200", "plasma:fractal");
+  ASSERT_EQ(cli({"crop", a, "file.png", "--dither"}).status, 0);
+  const ProcessResult piped = cli({"crop", a, "-", "--dither"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, readFile(path("file.png")));
+  EXPECT_FALSE(fs::exists(path("-")));
+  EXPECT_EQ(piped.err, "");
+}
+
+// A thumbnail cut short at the end of the file is reported, after every sound picture is written.
+TEST_F(CliTest, ExtractReportsARecordCutShort) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:red-blue");
+  ASSERT_EQ(cli({"make", "db.pdb", a, a}).status, 0);
+  const std::string saved = readFile(path("db.pdb"));
+  const auto records = test_files::resourcesById(saved);
+  std::ofstream(path("thumbnail.pdb"), std::ios::binary)
+      << databaseWith(saved, {{4001, records.at(4001)},
+                              {2001, records.at(2001)},
+                              {4002, records.at(4002)},
+                              {2002, records.at(2002).substr(0, 3000)}});
+  const ProcessResult run = cli({"extract", "thumbnail.pdb", "out"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err,
+            "quendrel-cli: thumbnail.pdb: the thumbnail of photo 2002 is cut short (3000 of 6100 "
+            "bytes); the other pictures were written\n");
+  for (const char* name : {"out/2001.png", "out/2001-thumb.png", "out/2002.png"}) {
+    EXPECT_TRUE(fs::exists(path(name))) << name;
+  }
+  EXPECT_FALSE(fs::exists(path("out/2002-thumb.png")));
+
+  // A picture cut short does not even open as a photo.
+  std::ofstream(path("picture.pdb"), std::ios::binary)
+      << databaseWith(saved, {{4001, records.at(4001)},
+                              {2001, records.at(2001)},
+                              {2002, records.at(2002)},
+                              {4002, records.at(4002).substr(0, 20000)}});
+  const ProcessResult picture = cli({"extract", "picture.pdb", "out2"});
+  EXPECT_EQ(picture.status, 1) << picture.err;
+  EXPECT_EQ(picture.err,
+            "quendrel-cli: picture.pdb: the picture of photo 2002 is cut short (20000 of 25616 "
+            "bytes); the other pictures were written\n");
+  EXPECT_TRUE(fs::exists(path("out2/2001.png")));
+  EXPECT_FALSE(fs::exists(path("out2/2002.png")));
+}
+
+// Saves that fail, each with its own status and a report that says what to do; the destination
+// keeps what it held and nothing is left behind.
+struct SaveFailureCase {
+  const char* name;
+  const char* before;  // shell commands run before the tool, in the test's folder
+  std::vector<std::string> args;
+  int status;
+  const char* message;  // part of the report
+};
+void PrintTo(const SaveFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliSaveFailure : public CliTest, public testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(CliSaveFailure, HasItsOwnStatus) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "db.pdb", a}).status, 0);
+  const std::string saved = readFile(path("db.pdb"));
+  // Two photos numbered 2001, as a database put together by some other tool may hold.
+  const auto records = test_files::resourcesById(saved);
+  std::ofstream(path("twice.pdb"), std::ios::binary)
+      << databaseWith(saved, {{4001, records.at(4001)},
+                              {2001, records.at(2001)},
+                              {4001, records.at(4001)},
+                              {2001, records.at(2001)}});
+  const std::string twice = readFile(path("twice.pdb"));
+
+  std::string line = GetParam().before;
+  line += " && " + quote(QUENDREL_CLI_PATH);
+  for (const std::string& arg : GetParam().args) {
+    line += " " + quote(arg);
+  }
+  const ProcessResult run = shell(line);
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_EQ(readFile(path("db.pdb")), saved);
+  EXPECT_EQ(readFile(path("twice.pdb")), twice);
+  EXPECT_EQ(strayFiles({"a.png", "db.pdb", "twice.pdb"}), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSaveFailure,
+    testing::Values(
+        SaveFailureCase{"OutputFolderMissing",
+                        "true",
+                        {"add", "db.pdb", "a.png", "-o", "no/such/dir/x.pdb"},
+                        3,
+                        "I cannot open no/such/dir/x.pdb for writing!"},
+        // /proc takes no new file, even from root
+        SaveFailureCase{"TemporaryFolderNotWritable",
+                        "export TMPDIR=/proc",
+                        {"add", "db.pdb", "a.png"},
+                        4,
+                        "The temporary folder /proc is full or not writable; make room there, or "
+                        "set TMPDIR to another folder!"},
+        // a file-size limit below the 27 KB intermediate picture acts as a full disk
+        SaveFailureCase{"TemporaryFolderFull",
+                        "ulimit -f 20",
+                        {"add", "db.pdb", "a.png"},
+                        4,
+                        "/tmp is full or not writable; make room there, or set TMPDIR"},
+        SaveFailureCase{"TwoPhotosWithOneNumber",
+                        "true",
+                        {"add", "twice.pdb", "a.png", "-o", "out.pdb"},
+                        6,
+                        "More than one photo has the number 2001; a database keeps one photo per "
+                        "number, so nothing was saved!"}),
+    [](const testing::TestParamInfo<SaveFailureCase>& info) { return info.param.name; });
+
+// Saving over a database reached through a symbolic link or shared by hard links: a save that
+// fails leaves every name with the old photos and the link a link; one that succeeds gives every
+// name the new photos.
+TEST_F(CliTest, SavesThroughLinksKeepTheLinks) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  fs::create_directories(path("backup"));
+  ASSERT_EQ(cli({"make", "backup/kesvarinoplet.pdb", a}).status, 0);
+  const std::string before = readFile(path("backup/kesvarinoplet.pdb"));
+  fs::create_hard_link(path("backup/kesvarinoplet.pdb"), path("backup/copy.pdb"));
+  fs::create_symlink("backup/kesvarinoplet.pdb", path("phone.pdb"));
+
+  // Stopped by a file-size limit while the complete new copy is written.
+  const ProcessResult limited = shell("ulimit -f 60 && " + quote(QUENDREL_CLI_PATH) +
+                                      " add phone.pdb " + quote(a) + " " + quote(a));
+  EXPECT_EQ(limited.status, 3) << limited.err;
+  EXPECT_NE(limited.err.find("I cannot write phone.pdb!"), std::string::npos) << limited.err;
+  EXPECT_TRUE(fs::is_symlink(path("phone.pdb")));
+  EXPECT_EQ(readFile(path("backup/kesvarinoplet.pdb")), before);
+  EXPECT_EQ(readFile(path("backup/copy.pdb")), before);
+  EXPECT_EQ(strayFiles({"a.png", "backup/kesvarinoplet.pdb", "backup/copy.pdb"}),
+            std::set<std::string>{});
+
+  const ProcessResult added = cli({"add", "phone.pdb", a});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_TRUE(fs::is_symlink(path("phone.pdb")));
+  EXPECT_EQ(fs::file_size(path("backup/copy.pdb")), databaseSize(2));
+  EXPECT_EQ(readFile(path("backup/copy.pdb")), readFile(path("backup/kesvarinoplet.pdb")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Reading files back in tests: a whole file as bytes, big-endian numbers in it, and the resources
-// of a database file taken straight from its table (independently of the code under test).
+// of a database file taken straight from its table (independently of the code under test); and
+// a database file put together from such resources.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace test_files {
 
@@ -39,6 +42,31 @@ inline std::map<unsigned, std::string> resourcesById(const std::string& file) {
     resources[be16(file, at + 4)] = file.substr(begin, end - begin);
   }
   return resources;
+}
+
+// A database file put together by hand: the first 76 bytes of header from another database file,
+// then the given Tbmp resources (id, data) in this order, duplicates and short records included.
+inline std::string databaseWith(const std::string& header,
+                                const std::vector<std::pair<unsigned, std::string>>& resources) {
+  std::string file = header.substr(0, 76);
+  const auto appendBe = [&file](std::uint32_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+      file += static_cast<char>((value >> shift) & 0xFF);
+    }
+  };
+  appendBe(static_cast<std::uint32_t>(resources.size()), 2);
+  auto offset = static_cast<std::uint32_t>(78 + 10 * resources.size() + 2);
+  for (const auto& [id, bytes] : resources) {
+    file += "Tbmp";
+    appendBe(id, 2);
+    appendBe(offset, 4);
+    offset += static_cast<std::uint32_t>(bytes.size());
+  }
+  file += std::string(2, '\0');
+  for (const auto& resource : resources) {
+    file += resource.second;
+  }
+  return file;
 }
 
 }  // namespace test_files

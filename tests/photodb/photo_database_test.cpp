@@ -1,5 +1,6 @@
 // Saving a photo list as a database and opening it again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -49,10 +50,6 @@ Paint gradient(int seed) {
     p[1] = static_cast<std::uint8_t>(y * 2 + seed * 7);
     p[2] = static_cast<std::uint8_t>((x + y) * seed);
   };
-}
-
-Paint solid(std::uint8_t value) {
-  return [value](int, int, std::uint8_t* p) { p[0] = p[1] = p[2] = value; };
 }
 
 class PhotoDatabaseTest : public testing::Test {
@@ -219,16 +216,6 @@ TEST_F(PhotoDatabaseTest, WhiteIsStoredAsZeroAndBlackAs230) {
   }
 }
 
-TEST_F(PhotoDatabaseTest, OfTwoPhotosWithOneNumberTheFrontOneWins) {
-  PhotoList list;
-  list.append(makePhoto(2001, solid(255)));
-  list.append(makePhoto(2001, solid(0)));
-  savePhotoDatabase(list, path("out.pdb"));
-  const Bytes file = readFile(path("out.pdb"));
-  EXPECT_EQ(file.size(), 80u + 31736u);
-  EXPECT_EQ(std::uint8_t(resourcesById(file).at(4001)[16]), 0) << "white, the front photo";
-}
-
 TEST_F(PhotoDatabaseTest, AnEmptyListWritesNothing) {
   savePhotoDatabase(PhotoList{}, path("out.pdb"));
   EXPECT_EQ(filesLeft(), std::set<std::string>{});
@@ -240,6 +227,7 @@ struct RefusedCase {
   std::vector<std::int32_t> ids;
   int side;
   const char* message;
+  SaveError::Kind kind;
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) {
   *os << c.name;
@@ -260,6 +248,7 @@ TEST_P(RefusedSave, WritesNothing) {
     EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos)
         << error.what();
     EXPECT_NE(error.status(), 0);
+    EXPECT_EQ(error.kind(), GetParam().kind);
   }
   EXPECT_EQ(readFile(path("out.pdb")), "old");
   EXPECT_EQ(filesLeft(), std::set<std::string>{"out.pdb"});
@@ -269,12 +258,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedSave,
     testing::Values(
         // the thumbnail id 4001 would be photo 2001's picture id
-        RefusedCase{"NumberAbove4000", {2001, 4001}, 160, "Photo number 4001 is outside"},
-        RefusedCase{"NumberTooLargeForAnId", {63536}, 160, "Photo number 63536 is outside"},
-        RefusedCase{"NumberZero", {0}, 160, "Photo number 0 is outside"},
-        RefusedCase{"PictureNotFinished", {2001}, 100, "Photo 2001 is not a finished 160 x 160"},
+        RefusedCase{"NumberAbove4000",
+                    {2001, 4001},
+                    160,
+                    "Photo number 4001 is outside",
+                    SaveError::Kind::kPhotoNumbers},
+        RefusedCase{"NumberTooLargeForAnId",
+                    {63536},
+                    160,
+                    "Photo number 63536 is outside",
+                    SaveError::Kind::kPhotoNumbers},
+        RefusedCase{
+            "NumberZero", {0}, 160, "Photo number 0 is outside", SaveError::Kind::kPhotoNumbers},
+        RefusedCase{"PictureNotFinished",
+                    {2001},
+                    100,
+                    "Photo 2001 is not a finished 160 x 160",
+                    SaveError::Kind::kUnfinished},
         // photo 4000's thumbnail takes photo 2000's picture id
-        RefusedCase{"ThumbnailOnAPictureId", {2000, 4000}, 160, "would share the record id 4000"}),
+        RefusedCase{"ThumbnailOnAPictureId",
+                    {2000, 4000},
+                    160,
+                    "would share the record id 4000",
+                    SaveError::Kind::kSharedNumbers},
+        // only one of them could be kept: the other photo would be lost without a word
+        RefusedCase{"TwoPhotosWithOneNumber",
+                    {2001, 2002, 2001},
+                    160,
+                    "More than one photo has the number 2001;",
+                    SaveError::Kind::kSharedNumbers},
+        RefusedCase{"SeveralSharedNumbers",
+                    {2003, 2001, 2003, 2002, 2001, 2001},
+                    160,
+                    "More than one photo has the numbers 2001, 2003;",
+                    SaveError::Kind::kSharedNumbers}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST_F(PhotoDatabaseTest, AFailedWriteLeavesTheDestinationAndNoTemporaryFile) {
@@ -305,6 +322,152 @@ TEST_F(PhotoDatabaseTest, AMissingFolderIsReportedWithTheDestination) {
     EXPECT_EQ(error.status(), ENOENT);
   }
   EXPECT_EQ(filesLeft(), std::set<std::string>{});
+}
+
+// --- Saving over a file reached through links ---------------------------------------------------
+
+// How the saved path reaches the file that was there: the file itself, a symbolic link to it, or
+// one of its two hard links; and the permission bits the file had.
+struct ReplaceCase {
+  const char* name;
+  bool throughSymlink;
+  bool hardLinked;
+  fs::perms mode;
+};
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReplaceExisting : public PhotoDatabaseTest,
+                        public testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceExisting, TheFileGetsTheNewPhotosAndKeepsItsLinksAndMode) {
+  const ReplaceCase& c = GetParam();
+  // The real file lives in another folder, as a phone's backup does.
+  fs::create_directories(dir_ / "backup");
+  const fs::path real = dir_ / "backup" / "kesvarinoplet.pdb";
+  std::ofstream(real) << "old photos";
+  fs::permissions(real, c.mode);
+  const bool asRoot = geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(chown(real.c_str(), 1234, 1234), 0);
+  }
+  if (c.hardLinked) {
+    fs::create_hard_link(real, dir_ / "backup" / "second-name.pdb");
+  }
+  fs::path saved = real;
+  if (c.throughSymlink) {
+    saved = dir_ / "phone.pdb";
+    fs::create_symlink("backup/kesvarinoplet.pdb", saved);
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(real.c_str(), &before), 0);
+
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(4)));
+  savePhotoDatabase(list, saved.string());
+
+  const Bytes written = readFile(real);
+  EXPECT_EQ(written.size(), 80u + 31736u);
+  EXPECT_EQ(written.substr(60, 8), "imdbVkrm");
+  EXPECT_EQ(fs::status(real).permissions(), c.mode);
+  struct stat after {};
+  ASSERT_EQ(stat(real.c_str(), &after), 0);
+  if (asRoot) {
+    EXPECT_EQ(after.st_uid, 1234u);
+    EXPECT_EQ(after.st_gid, 1234u);
+  }
+  if (c.throughSymlink) {
+    ASSERT_TRUE(fs::is_symlink(saved)) << "the link stays a link";
+    EXPECT_EQ(fs::read_symlink(saved), fs::path("backup/kesvarinoplet.pdb"));
+  }
+  if (c.hardLinked) {
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(fs::hard_link_count(real), 2u);
+    EXPECT_EQ(readFile(dir_ / "backup" / "second-name.pdb"), written);
+  }
+  std::set<std::string> expected{"backup/kesvarinoplet.pdb"};
+  if (c.hardLinked) {
+    expected.insert("backup/second-name.pdb");
+  }
+  EXPECT_EQ(filesLeft(), expected) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceExisting,
+    testing::Values(
+        ReplaceCase{"PlainFilePrivate", false, false,
+                    fs::perms::owner_read | fs::perms::owner_write},
+        ReplaceCase{"PlainFileReadOnly", false, false,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+        ReplaceCase{"SymbolicLink", true, false, fs::perms::owner_read | fs::perms::owner_write},
+        ReplaceCase{"HardLinks", false, true,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+        ReplaceCase{"SymbolicLinkToHardLinks", true, true,
+                    fs::perms::owner_read | fs::perms::owner_write}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
+
+// A link to a file not there yet makes the file where the link points.
+TEST_F(PhotoDatabaseTest, ADanglingLinkGetsItsFileCreated) {
+  fs::create_directories(dir_ / "backup");
+  fs::create_symlink(dir_ / "backup" / "new.pdb", dir_ / "phone.pdb");
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(2)));
+  savePhotoDatabase(list, path("phone.pdb"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "phone.pdb"));
+  EXPECT_EQ(fs::file_size(dir_ / "backup" / "new.pdb"), 80u + 31736u);
+}
+
+// A link whose file cannot be written: the link and its folder stay as they were.
+TEST_F(PhotoDatabaseTest, ALinkIntoAFolderThatTakesNoFileFailsAndChangesNothing) {
+  // /proc takes no new file, even from root.
+  fs::create_symlink("/proc/quendrel-no-such.pdb", dir_ / "phone.pdb");
+  fs::create_symlink("loop-b.pdb", dir_ / "loop-a.pdb");
+  fs::create_symlink("loop-a.pdb", dir_ / "loop-b.pdb");
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(2)));
+  for (const char* name : {"phone.pdb", "loop-a.pdb"}) {
+    try {
+      savePhotoDatabase(list, path(name));
+      FAIL() << "saved " << name;
+    } catch (const SaveError& error) {
+      EXPECT_EQ(std::string(error.what()), "I cannot open " + path(name) + " for writing");
+      EXPECT_EQ(error.kind(), SaveError::Kind::kOutput);
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "phone.pdb"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "loop-a.pdb"), fs::path("loop-b.pdb"));
+  EXPECT_FALSE(fs::exists("/proc/quendrel-no-such.pdb"));
+  fs::remove(dir_ / "loop-a.pdb");  // the listing below would walk into the loop
+  fs::remove(dir_ / "loop-b.pdb");
+  EXPECT_EQ(filesLeft(), std::set<std::string>{});
+}
+
+// --- The temporary folder -----------------------------------------------------------------------
+
+// When the intermediate pictures cannot go to the temporary folder, the report names that folder
+// and the variable that chooses another, and the destination is left alone.
+TEST_F(PhotoDatabaseTest, AnUnusableTemporaryFolderIsNamed) {
+  std::ofstream(path("out.pdb")) << "old";
+  std::ofstream(path("not-a-folder")) << "x";
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(1)));
+  // /proc refuses new files even to root; a plain file is no folder at all.
+  for (const std::string& folder : {std::string("/proc"), path("not-a-folder")}) {
+    setenv("TMPDIR", folder.c_str(), 1);
+    try {
+      savePhotoDatabase(list, path("out.pdb"));
+      FAIL() << "saved with " << folder;
+    } catch (const SaveError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "The temporary folder " + folder +
+                    " is full or not writable; make room there, or set TMPDIR to another folder");
+      EXPECT_EQ(error.kind(), SaveError::Kind::kTemporaryFolder);
+      EXPECT_NE(error.status(), 0);
+    }
+  }
+  EXPECT_EQ(readFile(path("out.pdb")), "old");
+  EXPECT_EQ(filesLeft(), (std::set<std::string>{"out.pdb", "not-a-folder"}));
 }
 
 // --- Opening ------------------------------------------------------------------------------------

@@ -330,9 +330,11 @@ std::map<std::uint32_t, Location> readLocations(std::span<const std::uint8_t> bo
 }
 
 // An item's bytes, joined from its extents; an extent outside the file is corrupt. A length of 0
-// runs to the end of the data.
+// runs to the end of the data. budget is what all items together may still take: items of a sound
+// file do not share their data, so that one large extent named by thousands of items cannot make
+// the walk read it thousands of times.
 std::vector<std::uint8_t> itemData(const Location& location, std::span<const std::uint8_t> file,
-                                   std::span<const std::uint8_t> idat) {
+                                   std::span<const std::uint8_t> idat, std::uint64_t& budget) {
   const std::span<const std::uint8_t> from = location.method == 1 ? idat : file;
   if (location.method > 1) {
     return {};  // data built from other items: its parts are items of their own
@@ -347,6 +349,10 @@ std::vector<std::uint8_t> itemData(const Location& location, std::span<const std
     if (length > from.size() - start) {
       corrupt("item data outside the file");
     }
+    if (length > budget) {
+      corrupt("items share too much data");
+    }
+    budget -= length;
     const auto part =
         from.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
     data.insert(data.end(), part.begin(), part.end());
@@ -455,17 +461,19 @@ void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPi
     }
   }
 
+  std::uint64_t dataBudget = 2 * std::uint64_t{file.size()} + (std::uint64_t{1} << 20);
   for (const auto& [id, type] : typeOf) {
     const auto location = locations.find(id);
     if (location == locations.end()) {
       continue;
     }
     if (type == fourCc("grid") || type == fourCc("iovl")) {
-      checkDerivedOutput(type, itemData(location->second, file, idat), maxPixels);
+      checkDerivedOutput(type, itemData(location->second, file, idat, dataBudget), maxPixels);
     } else if (type == fourCc("hvc1") && hevcLengthSize.count(id) != 0) {
-      checkHevcSamples(itemData(location->second, file, idat), hevcLengthSize[id], codedPixels);
+      checkHevcSamples(itemData(location->second, file, idat, dataBudget), hevcLengthSize[id],
+                       codedPixels);
     } else if (type == fourCc("av01")) {
-      checkAv1Obus(itemData(location->second, file, idat), codedPixels);
+      checkAv1Obus(itemData(location->second, file, idat, dataBudget), codedPixels);
     }
   }
 }

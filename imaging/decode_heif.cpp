@@ -38,6 +38,8 @@ struct OptionsFree {
 }  // namespace
 
 void decodeHeif(const DecodeSource& source, ToolkitBitmap& out) {
+  // libheif 1.15 (Debian 12) limits only the sides of what it allocates, never the area, and
+  // trusts the sizes inside the file: those are checked here first.
   checkHeifInnerSizes(source.bytes, source.maxPixels);
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) {

@@ -21,10 +21,6 @@ int positionOfOrigin(int origin, int extent) {
   return static_cast<int>(origin / (extent - kSide) * 100.0);
 }
 
-}  // namespace
-
-namespace {
-
 // A size kept in double precision, each side already truncated toward zero, so that a side too
 // large for an int can still be looked at.
 struct ExtentD {

@@ -168,15 +168,19 @@ std::unique_ptr<ToolkitBitmap> CPhotoEditorDlg::readImageFile(const std::string&
   auto picture = std::make_unique<ToolkitBitmap>();
   try {
     decodeAndEnlarge(path, *picture);
-  } catch (const PLTextException&) {
-    reportInvalidImage(path);
+  } catch (const PLTextException& failure) {
+    reportInvalidImage(path, failure);
     return nullptr;
   }
   return picture;
 }
 
-void CPhotoEditorDlg::reportInvalidImage(const std::string& path) {
-  MessageBox("File doesn't seem to be a valid image\n" + path);
+void CPhotoEditorDlg::reportInvalidImage(const std::string& path, const PLTextException& failure) {
+  std::string text = "File doesn't seem to be a valid image\n" + path;
+  if (failure.code() == kToolkitErrNoMemory) {
+    text += "\n" + failure.text();
+  }
+  MessageBox(text);
 }
 
 void CPhotoEditorDlg::addImageFile(const std::string& path) {
@@ -188,8 +192,8 @@ void CPhotoEditorDlg::addImageFile(const std::string& path) {
     // Shown before the photo joins the list, so that a picture too large to scale changes
     // nothing.
     showPicture(picture.get());
-  } catch (const PLTextException&) {
-    reportInvalidImage(path);
+  } catch (const PLTextException& failure) {
+    reportInvalidImage(path, failure);
     return;
   }
   auto entry = std::make_unique<PhotoEntry>();
@@ -230,8 +234,8 @@ void CPhotoEditorDlg::OnReplaceImage() {
   }
   try {
     showPicture(picture.get());
-  } catch (const PLTextException&) {
-    reportInvalidImage(*path);
+  } catch (const PLTextException& failure) {
+    reportInvalidImage(*path, failure);
     return;
   }
   // The photo keeps its number, and so its place in the saved database.

@@ -104,7 +104,9 @@ class CPhotoEditorDlg : public ui::Dialog {
   // The picture of an image file, decoded and enlarged when small; null, after the message, when
   // it is no picture the toolkit can read.
   std::unique_ptr<ToolkitBitmap> readImageFile(const std::string& path);
-  void reportInvalidImage(const std::string& path);
+  // "File doesn't seem to be a valid image" and the path; for a picture refused for its size or
+  // for want of memory, the toolkit's reason on a line of its own, since such a file is valid.
+  void reportInvalidImage(const std::string& path, const PLTextException& failure);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
   void reportToolkitFailure(const PLTextException& failure);
   // The number and the picture of the row at position.

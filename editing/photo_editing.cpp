@@ -4,7 +4,7 @@
 
 void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture) {
   ToolkitBitmap decoded;
-  decodeImageFile(path, decoded);
+  decodeImageFile(path, decoded, requireFitsEveryZoom);
   const BitmapSize size = bitmapSize(decoded);
   const BitmapSize target = enlargedSize(size);
   if (target != size) {

@@ -1,6 +1,7 @@
 #include "editing/photo_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,34 +21,37 @@ int positionOfOrigin(int origin, int extent) {
   return static_cast<int>(origin / (extent - kSide) * 100.0);
 }
 
-}  // namespace
+// A size kept in double precision, each side already truncated toward zero, so that a side too
+// large for an int can still be looked at.
+struct ExtentD {
+  double width;
+  double height;
+};
 
-BitmapSize enlargedSize(BitmapSize picture) {
-  const int w = picture.width;
-  const int h = picture.height;
+ExtentD enlargedExtent(ExtentD picture) {
+  const double w = picture.width;
+  const double h = picture.height;
   if (w <= 0 || h <= 0) {
     return picture;
   }
   if (w > h) {
-    if (h >= kCropSide) {
+    if (h >= kSide) {
       return picture;
     }
-    const int newWidth = static_cast<int>(kSide / h * w);
-    return {std::max(newWidth, kCropSide), kCropSide};
+    return {std::max(std::trunc(kSide / h * w), kSide), kSide};
   }
-  if (w >= kCropSide) {
+  if (w >= kSide) {
     return picture;
   }
-  const int newHeight = static_cast<int>(kSide / w * h);
-  return {kCropSide, std::max(newHeight, kCropSide)};
+  return {kSide, std::max(std::trunc(kSide / w * h), kSide)};
 }
 
-BitmapSize workingSizeForZoom(BitmapSize picture, int zoomPosition) {
-  const int w = picture.width;
-  const int h = picture.height;
-  const int shorter = w < h ? w : h;
+ExtentD workingExtent(ExtentD picture, int zoomPosition) {
+  const double w = picture.width;
+  const double h = picture.height;
+  const double shorter = w < h ? w : h;
   if (shorter <= 0) {
-    return {kCropSide, kCropSide};
+    return {kSide, kSide};
   }
   const double fit = kSide / shorter;
   const double perPosition = (fit * kMaxZoomFactor - fit) * 0.01;
@@ -60,7 +64,38 @@ BitmapSize workingSizeForZoom(BitmapSize picture, int zoomPosition) {
   if (!(width > kSide)) {
     width = kSide;
   }
-  return {static_cast<int>(width), static_cast<int>(height)};
+  return {std::trunc(width), std::trunc(height)};
+}
+
+ExtentD extentOf(BitmapSize size) {
+  return {static_cast<double>(size.width), static_cast<double>(size.height)};
+}
+
+BitmapSize sizeOf(ExtentD extent) {
+  return {static_cast<int>(extent.width), static_cast<int>(extent.height)};
+}
+
+}  // namespace
+
+BitmapSize enlargedSize(BitmapSize picture) {
+  return sizeOf(enlargedExtent(extentOf(picture)));
+}
+
+BitmapSize workingSizeForZoom(BitmapSize picture, int zoomPosition) {
+  return sizeOf(workingExtent(extentOf(picture), zoomPosition));
+}
+
+bool fitsEveryZoom(BitmapSize decoded) {
+  // The working picture grows with the zoom, so the one at the largest zoom is the largest the
+  // picture will ever need; enlarging never makes a picture smaller.
+  const ExtentD largest = workingExtent(enlargedExtent(extentOf(decoded)), kMaxZoomPosition);
+  return largest.width * largest.height <= static_cast<double>(kMaxBitmapPixels);
+}
+
+void requireFitsEveryZoom(BitmapSize decoded) {
+  if (!fitsEveryZoom(decoded)) {
+    throw PLTextException(kToolkitErrNoMemory, kPictureTooLarge);
+  }
 }
 
 int cropOriginForPan(int extent, int panPosition) {

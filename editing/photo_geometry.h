@@ -21,9 +21,22 @@ inline constexpr int kPageStep = 20;          // pixels per scroll-bar page clic
 // size itself when that side is already 160 or more.
 BitmapSize enlargedSize(BitmapSize picture);
 
+// Whether a picture of this decoded size can be shown at every zoom position: its working
+// picture at the largest zoom, after enlargement, stays within the toolkit's pixel limit. The user
+// can always drag the slider there, so a picture that passes this never runs out of pixels.
+// The answer does not change when the sides are swapped.
+bool fitsEveryZoom(BitmapSize decoded);
+
+// The reason a picture that fails fitsEveryZoom is refused.
+inline constexpr const char* kPictureTooLarge = "The picture is too large.";
+
+// Throws PLTextException (kToolkitErrNoMemory, kPictureTooLarge) unless fitsEveryZoom.
+void requireFitsEveryZoom(BitmapSize decoded);
+
 // Decodes the image file at path into picture and enlarges it to enlargedSize (the enlarged
-// picture is 32 bits per pixel; one left at its size keeps the decoder's depth). Throws
-// PLTextException.
+// picture is 32 bits per pixel; one left at its size keeps the decoder's depth). A picture that
+// fails fitsEveryZoom is refused as soon as its size is read, before its pixels are allocated.
+// Throws PLTextException.
 void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture);
 
 // Size of the working picture for a zoom position 0..100: the shorter side fits 160 at 0 and is

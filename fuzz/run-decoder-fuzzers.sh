@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Builds the decoder fuzz targets (clang, ASan + UBSan) and runs the named ones (default: all),
-# each for SECONDS (default 600), two at a time, at low priority. Each target starts from the
-# fixtures of its formats and keeps its corpus under the build folder.
-#   fuzz/run-decoder-fuzzers.sh [-t SECONDS] [target...]
+# each for SECONDS (default 600), two at a time (-1: one at a time, for a busy machine), at low
+# priority, each with 2 GB of memory: a single allocation or a resident size beyond that is a
+# finding, since every decoder must stay within a small multiple of the pixel budget. Each target
+# starts from the fixtures of its formats and the kept regressions, and keeps its corpus under the
+# build folder.
+#   fuzz/run-decoder-fuzzers.sh [-t SECONDS] [-1] [target...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build/dec-fuzz}
 seconds=600
+together=2
 if [ "${1:-}" = "-t" ]; then seconds=$2; shift 2; fi
+if [ "${1:-}" = "-1" ]; then together=1; shift; fi
 
 declare -A seeds=(
   [jpeg]="*.jpg" [png]="*.png" [gif]="*.gif" [bmp]="*.bmp" [tiff]="*.tif"
@@ -31,13 +36,14 @@ run() {
   (cd "$root/tests/data/images" && for p in ${seeds[$t]}; do cp -n $p "$corpus/" 2>/dev/null || true; done)
   cp -n "$root"/tests/data/images/regressions/* "$corpus/" 2>/dev/null || true
   nice -n 10 "$build/fuzz/fuzz_decode_$t" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
+    -malloc_limit_mb=2048 \
     -timeout=30 -artifact_prefix="$build/artifacts/$t/" >"$build/fuzz_decode_$t.log" 2>&1 || true
   echo "$t: $(grep -o 'Done [0-9]* runs' "$build/fuzz_decode_$t.log" || echo 'stopped early, see log')"
 }
 set -- "${targets[@]}"
 while [ $# -gt 0 ]; do
   run "$1" &
-  if [ $# -gt 1 ]; then run "$2" & fi
+  if [ $# -gt 1 ] && [ $together -eq 2 ]; then run "$2" & fi
   wait
-  shift $(( $# > 1 ? 2 : 1 ))
+  shift $(( $# > 1 && together == 2 ? 2 : 1 ))
 done

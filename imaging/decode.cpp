@@ -145,11 +145,16 @@ void decodeImageMemory(const DecodeSource& source, ToolkitBitmap& bitmap) {
 }
 
 void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap) {
+  decodeImageFile(path, bitmap, PictureSizeCheck{});
+}
+
+void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap,
+                     const PictureSizeCheck& acceptSize) {
   if (namesMetafile(path)) {
     // Only the Windows graphics system can play a metafile back; there is no renderer here.
     throw PLTextException(kToolkitErrFormat,
                           "Windows metafiles (.wmf, .emf) cannot be drawn on this platform.");
   }
   const std::vector<std::uint8_t> bytes = readWholeFile(path);
-  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels}, bitmap);
+  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels, &acceptSize}, bitmap);
 }

@@ -287,7 +287,7 @@ void decodeBmp(const DecodeSource& source, ToolkitBitmap& out) {
     if (h.imageSize != 0) {
       length = std::min<std::size_t>(length, h.imageSize);
     }
-    const DecodeSource inner{bytes.subspan(h.pixelStart, length), source.maxPixels};
+    const DecodeSource inner = source.inner(bytes.subspan(h.pixelStart, length));
     if (h.compression == kJpeg) {
       decodeJpeg(inner, out);
     } else {
@@ -306,8 +306,8 @@ void decodeBmp(const DecodeSource& source, ToolkitBitmap& out) {
       h.bits != 32) {
     throwFormat("Unsupported BMP bit depth.");
   }
-  checkDimensions(static_cast<std::uint64_t>(h.width), static_cast<std::uint64_t>(h.height),
-                  source.maxPixels);
+  checkPictureSize(source, static_cast<std::uint64_t>(h.width),
+                   static_cast<std::uint64_t>(h.height));
 
   if (!fields && h.bits == 16) {
     h.masks[0] = 0x7C00;

@@ -23,6 +23,13 @@ void checkDimensions(std::uint64_t width, std::uint64_t height, std::uint64_t ma
   }
 }
 
+void checkPictureSize(const DecodeSource& source, std::uint64_t width, std::uint64_t height) {
+  checkDimensions(width, height, source.maxPixels);
+  if (source.acceptSize != nullptr && *source.acceptSize) {
+    (*source.acceptSize)(BitmapSize{static_cast<int>(width), static_cast<int>(height)});
+  }
+}
+
 void setGreyPalette(ToolkitBitmap& bitmap) {
   std::array<PaletteEntry, 256> grey{};
   for (int i = 0; i < 256; ++i) {

@@ -103,8 +103,8 @@ void decodeGif(const DecodeSource& source, ToolkitBitmap& out) {
     left = 0;
     top = 0;
   }
-  checkDimensions(static_cast<std::uint64_t>(canvasWidth), static_cast<std::uint64_t>(canvasHeight),
-                  source.maxPixels);
+  checkPictureSize(source, static_cast<std::uint64_t>(canvasWidth),
+                   static_cast<std::uint64_t>(canvasHeight));
 
   const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
   std::array<PaletteEntry, 256> palette{};

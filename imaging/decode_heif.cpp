@@ -38,6 +38,9 @@ struct OptionsFree {
 }  // namespace
 
 void decodeHeif(const DecodeSource& source, ToolkitBitmap& out) {
+  // libheif 1.15 (Debian 12) limits only the sides of what it allocates, never the area, and
+  // trusts the sizes inside the file: those are checked here first.
+  checkHeifInnerSizes(source.bytes, source.maxPixels);
   std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
@@ -59,8 +62,8 @@ void decodeHeif(const DecodeSource& source, ToolkitBitmap& out) {
   std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
   const int width = heif_image_handle_get_width(handle.get());
   const int height = heif_image_handle_get_height(handle.get());
-  checkDimensions(static_cast<std::uint64_t>(std::max(width, 0)),
-                  static_cast<std::uint64_t>(std::max(height, 0)), source.maxPixels);
+  checkPictureSize(source, static_cast<std::uint64_t>(std::max(width, 0)),
+                   static_cast<std::uint64_t>(std::max(height, 0)));
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
 
   std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());

@@ -135,7 +135,7 @@ void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
     fail();
   }
   jpeg_decompress_struct& cinfo = job.cinfo;
-  checkDimensions(cinfo.image_width, cinfo.image_height, source.maxPixels);
+  checkPictureSize(source, cinfo.image_width, cinfo.image_height);
   // Saved markers live in libjpeg's per-image pool, which finishing the decompression frees.
   const int orientation = orientationOf(cinfo);
 

@@ -81,7 +81,7 @@ void decodePcx(const DecodeSource& source, ToolkitBitmap& out) {
   } else {
     throwFormat("Unsupported PCX layout.");
   }
-  checkDimensions(width, height, source.maxPixels);
+  checkPictureSize(source, width, height);
   if (lineBytes * 8 < width * static_cast<std::uint64_t>(bits)) {
     throwFormat("Corrupt PCX file: lines too short for the width.");
   }

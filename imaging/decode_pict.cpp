@@ -221,7 +221,7 @@ void readPixelOpcode(ByteReader& in, std::uint16_t op, const DecodeSource& sourc
   if (rowSize < needed) {
     throwFormat("Corrupt PICT file: rows too short for the width.");
   }
-  checkDimensions(width, height, source.maxPixels);
+  checkPictureSize(source, width, height);
   // A packed row takes at least a count byte: a file too short for its rows is refused first.
   if (height > in.remaining()) {
     in.truncated();

@@ -22,7 +22,7 @@ void decodePng(const DecodeSource& source, ToolkitBitmap& out) {
   if (!png_image_begin_read_from_memory(&image, source.bytes.data(), source.bytes.size())) {
     fail();
   }
-  checkDimensions(image.width, image.height, source.maxPixels);
+  checkPictureSize(source, image.width, image.height);
 
   const png_uint_32 inFormat = image.format;
   const bool alpha = (inFormat & PNG_FORMAT_FLAG_ALPHA) != 0;

@@ -86,7 +86,7 @@ void decodePnm(const DecodeSource& source, ToolkitBitmap& out) {
   if (maxValue == 0 || maxValue > 65535) {
     throwFormat("Corrupt PNM file: bad maximum value.");
   }
-  checkDimensions(width, height, source.maxPixels);
+  checkPictureSize(source, width, height);
   if (!plain) {
     in.skip(1);  // the single white-space character before the raster
   } else {

@@ -35,7 +35,7 @@ void decodePsd(const DecodeSource& source, ToolkitBitmap& out) {
   const std::uint64_t width = in.u32be();
   const int depth = in.u16be();
   const std::uint16_t mode = in.u16be();
-  checkDimensions(width, height, source.maxPixels);
+  checkPictureSize(source, width, height);
   const std::size_t colourChannels = mode == kRgb ? 3 : mode == kCmyk ? 4 : 1;
   if ((mode != kGrey && mode != kIndexed && mode != kRgb && mode != kCmyk && mode != kDuotone) ||
       (depth != 8 && depth != 16) || (mode == kIndexed && depth != 8) ||

@@ -35,8 +35,8 @@ void decodeWithStb(const DecodeSource& source, const char* format, ToolkitBitmap
   if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
     throwFormat(std::string("Corrupt ") + format + " file: " + stbi_failure_reason() + ".");
   }
-  checkDimensions(static_cast<std::uint64_t>(std::max(width, 0)),
-                  static_cast<std::uint64_t>(std::max(height, 0)), source.maxPixels);
+  checkPictureSize(source, static_cast<std::uint64_t>(std::max(width, 0)),
+                   static_cast<std::uint64_t>(std::max(height, 0)));
   std::unique_ptr<stbi_uc, StbFree> pixels(
       stbi_load_from_memory(data, length, &width, &height, &channels, 0));
   if (!pixels) {

@@ -112,7 +112,7 @@ void decodeTiff(const DecodeSource& source, ToolkitBitmap& out) {
       !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) {
     throwFormat("Corrupt TIFF file: no picture size.");
   }
-  checkDimensions(width, height, source.maxPixels);
+  checkPictureSize(source, width, height);
 
   char message[1024] = "";
   if (!TIFFRGBAImageOK(tif, message)) {
@@ -197,7 +197,7 @@ void decodeEpsPreview(const DecodeSource& source, ToolkitBitmap& out) {
   if (offset > source.bytes.size() || length > source.bytes.size() - offset) {
     in.truncated();
   }
-  decodeTiff(DecodeSource{source.bytes.subspan(offset, length), source.maxPixels}, out);
+  decodeTiff(source.inner(source.bytes.subspan(offset, length)), out);
 }
 
 }  // namespace decoders

@@ -39,10 +39,10 @@ void decodeWebp(const DecodeSource& source, ToolkitBitmap& out) {
     if (WebPGetFeatures(stream.data(), stream.size(), &features) != VP8_STATUS_OK) {
       throwFormat("Corrupt WebP file.");
     }
-    checkDimensions(static_cast<std::uint64_t>(std::max(features.width, 0)),
-                    static_cast<std::uint64_t>(std::max(features.height, 0)), source.maxPixels);
   }
 
+  checkPictureSize(source, static_cast<std::uint64_t>(std::max(features.width, 0)),
+                   static_cast<std::uint64_t>(std::max(features.height, 0)));
   const bool alpha = features.has_alpha != 0;
   createBitmap(out, features.width, features.height, alpha ? 32 : 24, alpha, {});
   const auto stride = static_cast<int>(out.rowBytes());

@@ -15,7 +15,8 @@ target_sources(quendrel_imaging PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/decode_pcx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_pict.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_webp.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/decode_heif.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/decode_heif.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/heif_inner_sizes.cpp)
 
 pkg_check_modules(QUENDREL_CODECS REQUIRED IMPORTED_TARGET
                   libjpeg libpng zlib libtiff-4 libwebp libwebpdemux libheif)

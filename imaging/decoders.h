@@ -14,6 +14,12 @@
 struct DecodeSource {
   std::span<const std::uint8_t> bytes;
   std::uint64_t maxPixels = kMaxBitmapPixels;
+  const PictureSizeCheck* acceptSize = nullptr;  // none: only maxPixels limits the picture
+
+  // The same budget and check for a stream embedded in this one.
+  DecodeSource inner(std::span<const std::uint8_t> part) const {
+    return DecodeSource{part, maxPixels, acceptSize};
+  }
 };
 
 // decodeImageFile without the file: chooses the format from the first bytes. Same exceptions and
@@ -42,12 +48,22 @@ void decodeHeif(const DecodeSource& source, ToolkitBitmap& out);
 bool looksLikePict(std::span<const std::uint8_t> bytes);
 bool looksLikeTga(std::span<const std::uint8_t> bytes);
 
+// Holds every size a HEIF file states inside to maxPixels before libheif sees the file: each
+// item's declared size, the output size of grids and overlays, and the coded size in HEVC and AV1
+// parameter sets, wherever they are carried. Throws like checkDimensions, or a format error for a
+// structure too broken to follow.
+void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPixels);
+
 // A corrupt, truncated or unsupported file.
 [[noreturn]] void throwFormat(const std::string& text);
 
 // Refuses a zero-sized picture (corrupt) and one above the pixel budget (kToolkitErrNoMemory),
 // before anything is allocated for it. Widths and heights are taken as the file states them.
 void checkDimensions(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels);
+
+// checkDimensions for the size of the picture the decoder will return, then the caller's own
+// check (DecodeSource::acceptSize). Inner parts (frames, tiles, strips) take checkDimensions.
+void checkPictureSize(const DecodeSource& source, std::uint64_t width, std::uint64_t height);
 
 // The 256-entry grey ramp 8-bit grey pictures are given.
 void setGreyPalette(ToolkitBitmap& bitmap);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -127,6 +128,16 @@ class ToolkitBitmap {
 // kToolkitErrNoMemory for a picture above kMaxBitmapPixels, another code for an unreadable, corrupt
 // or truncated file. On failure bitmap is left as it was.
 void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap);
+
+// Asked with a picture's width and height as soon as the decoder has read them from the file and
+// before any pixel memory is allocated for the picture; throws PLTextException to refuse it. The
+// sides are those the file stores, before an EXIF turn that may swap them. Pictures above
+// kMaxBitmapPixels are refused before it is asked.
+using PictureSizeCheck = std::function<void(BitmapSize)>;
+
+// decodeImageFile with a caller's own limit on the picture's size.
+void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap,
+                     const PictureSizeCheck& acceptSize);
 
 // The file-name extensions (lower case, without the dot) under which the formats decodeImageFile
 // reads are usually found, for file dialogs to show such files.

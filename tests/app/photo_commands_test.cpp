@@ -263,6 +263,35 @@ TEST_F(PhotoCommands, AFileThatIsNotAnImageChangesNothing) {
   EXPECT_EQ(dlg->nextPhotoId, 2000);
 }
 
+// A valid picture whose working picture at zoom 100 would pass the toolkit's pixel limit: 16000
+// x 2 enlarges to 1280000 x 160, and to 6400000 x 800 at zoom 100. Add and Replace refuse it
+// with the reason under the message, and nothing changes.
+TEST_F(PhotoCommands, APictureTooLargeToZoomIsRefusedWithTheReason) {
+  const std::string strip = picture("strip.png", 16000, 2);
+  const std::string message =
+      "File doesn't seem to be a valid image\n" + strip + "\nThe picture is too large.";
+  addImage(strip);
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text, message);
+  EXPECT_EQ(responder.messages[0].type, ui::MB_OK | ui::MB_ICONEXCLAMATION);
+  EXPECT_TRUE(dlg->photoList.empty());
+  EXPECT_EQ(list()->GetItemCount(), 0);
+  EXPECT_TRUE(commandsEnabled(true));
+  EXPECT_EQ(dlg->nextPhotoId, 2000);
+
+  addImage(picture("photo.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+  select({0});
+  const ToolkitBitmap* before = dlg->editor().picture();
+  responder.files.push_back(strip);
+  press(IDC_REPLACE_IMAGE);
+  ASSERT_EQ(responder.messages.size(), 2u);
+  EXPECT_EQ(responder.messages[1].text, message);
+  EXPECT_EQ(dlg->editor().picture(), before);
+  EXPECT_EQ(itemTexts(), (std::vector<std::string>{path("photo.png")}));
+  EXPECT_TRUE(commandsEnabled(true));
+}
+
 TEST_F(PhotoCommands, ACancelledDialogChangesNothing) {
   responder.files.push_back(std::nullopt);
   press(IDC_ADD_IMAGE);

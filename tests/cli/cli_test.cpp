@@ -304,6 +304,21 @@ INSTANTIATE_TEST_SUITE_P(
                     5, "too many photos: 2001 images would need numbers 2001 to 4001"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+// A picture whose working picture at zoom 100 would pass the pixel limit is refused whatever
+// zoom is asked, as the window refuses it, and nothing is written.
+TEST_F(CliTest, APictureTooLargeToZoomIsRefusedWithTheReason) {
+  ToolkitBitmap strip;
+  createBitmap(strip, 16000, 2, 32, false, {});
+  writePngFile(path("strip.png"), strip);
+  const ProcessResult run = cli({"crop", "strip.png", "out.png", "--zoom", "0"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("strip.png: File doesn't seem to be a valid image (The picture is too "
+                         "large.)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(path("out.png")));
+}
+
 // On a terminal a progress line counts the images and is cleared at the end; elsewhere (as in
 // every other test here) stderr stays empty on success.
 TEST_F(CliTest, ProgressLineOnlyOnATerminal) {

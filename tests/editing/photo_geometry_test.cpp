@@ -121,3 +121,52 @@ TEST(PreviewCropRect, IsCutAtTheWorkingPicture) {
   EXPECT_EQ(previewCropRect({480, 200}, 320, 40), (CropRect{320, 40, 480, 200}));
   EXPECT_EQ(previewCropRect({480, 200}, 0, 0), (CropRect{0, 0, 160, 160}));
 }
+
+// A picture is refused when its working picture at zoom 100, after enlargement, would pass the
+// toolkit's pixel limit (2^28). An enlarged picture has a shorter side of 160, five times that at
+// zoom 100, so W x 160 fits up to W = 67108 (5W x 800 <= 2^28).
+struct FitsCase {
+  const char* name;
+  BitmapSize decoded;
+  bool fits;
+};
+void PrintTo(const FitsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FitsEveryZoom : public testing::TestWithParam<FitsCase> {};
+
+TEST_P(FitsEveryZoom, HoldsTheWorkingPictureAtZoom100ToThePixelLimit) {
+  EXPECT_EQ(fitsEveryZoom(GetParam().decoded), GetParam().fits);
+  // The sides swapped give the same answer.
+  const BitmapSize turned{GetParam().decoded.height, GetParam().decoded.width};
+  EXPECT_EQ(fitsEveryZoom(turned), GetParam().fits);
+  if (GetParam().fits) {
+    EXPECT_NO_THROW(requireFitsEveryZoom(GetParam().decoded));
+  } else {
+    try {
+      requireFitsEveryZoom(GetParam().decoded);
+      ADD_FAILURE() << "not refused";
+    } catch (const PLTextException& e) {
+      EXPECT_EQ(e.code(), kToolkitErrNoMemory);
+      EXPECT_EQ(e.text(), "The picture is too large.");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FitsEveryZoom,
+    testing::Values(
+        // 16000 x 2 enlarges to 1280000 x 160, 6400000 x 800 at zoom 100
+        FitsCase{"Strip16000x2", {16000, 2}, false},
+        // 108 megapixels: at zoom 100 only 1066 x 800
+        FitsCase{"Photo12000x9000", {12000, 9000}, true},
+        // the toolkit's own limit, square
+        FitsCase{"Square16384", {16384, 16384}, true},
+        FitsCase{"Edge67108x160", {67108, 160}, true},
+        FitsCase{"Edge67109x160", {67109, 160}, false},
+        // enlarged from 2 rows: 838 -> 67040 columns fits, 839 -> 67120 does not
+        FitsCase{"Enlarged838x2", {838, 2}, true}, FitsCase{"Enlarged839x2", {839, 2}, false},
+        // a side too long for an int once enlarged is refused, not overflowed
+        FitsCase{"OneRow", {268435456, 1}, false}, FitsCase{"Tiny", {1, 1}, true}),
+    [](const testing::TestParamInfo<FitsCase>& info) { return info.param.name; });

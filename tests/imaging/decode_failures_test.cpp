@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -191,6 +192,37 @@ TEST_P(DecodeOverBudget, APictureOverThePixelBudgetIsCode10) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeOverBudget, ::testing::ValuesIn(kEveryFormat), caseName);
 
+// A caller's own size check is asked once, with the picture's size, before the picture is made;
+// when it refuses, its exception ends the decode and the bitmap is left alone.
+class DecodeSizeCheck : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(DecodeSizeCheck, IsAskedOnceWithThePictureSizeAndMayRefuse) {
+  TempFile file(readFixture(GetParam().file));
+  std::vector<BitmapSize> asked;
+  const PictureSizeCheck refuse = [&asked](BitmapSize size) {
+    asked.push_back(size);
+    throw PLTextException(kToolkitErrArgument, "refused");
+  };
+  ToolkitBitmap bitmap = sentinel();
+  std::string text;
+  try {
+    decodeImageFile(file.path(), bitmap, refuse);
+  } catch (const PLTextException& e) {
+    text = e.text();
+  }
+  EXPECT_EQ(text, "refused");
+  EXPECT_EQ(asked, (std::vector<BitmapSize>{{8, 8}}));
+  expectUntouched(bitmap);
+
+  asked.clear();
+  const PictureSizeCheck accept = [&asked](BitmapSize size) { asked.push_back(size); };
+  decodeImageFile(file.path(), bitmap, accept);
+  EXPECT_EQ(asked, (std::vector<BitmapSize>{{8, 8}}));
+  EXPECT_EQ(bitmapSize(bitmap), (BitmapSize{8, 8}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeSizeCheck, ::testing::ValuesIn(kEveryFormat), caseName);
+
 // Files whose headers claim more than 2^28 pixels, patched from fixtures or written out.
 std::uint32_t crc32Of(const std::uint8_t* p, std::size_t n) {
   std::uint32_t c = 0xFFFFFFFFu;
@@ -251,6 +283,8 @@ std::vector<std::uint8_t> hugeGif() {
   return gif;
 }
 
+constexpr char kIspe[] = "ispe";
+
 struct HugeCase {
   const char* name;
   std::vector<std::uint8_t> (*make)();
@@ -277,6 +311,19 @@ const HugeCase kHuge[] = {
        std::vector<std::uint8_t> tga = readFixture("quad.tga");
        tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;
        return tga;
+     }},
+    // Declares 8 x 8, but its grid states an output of 63487 x 63232 that libheif would allocate.
+    {"heif_grid", [] { return readFixture("regressions/heif-memory-bomb.heic"); }},
+    {"heif_tile",
+     [] {
+       // The tile's declared size (the first 'ispe', 64 x 64) made 65535 x 65535.
+       std::vector<std::uint8_t> heif = readFixture("quad.heic");
+       const std::size_t ispe = static_cast<std::size_t>(
+           std::search(heif.begin(), heif.end(), kIspe, kIspe + 4) - heif.begin());
+       for (std::size_t i = ispe + 8; i < ispe + 16 && i < heif.size(); ++i) {
+         heif[i] = 0xFF;
+       }
+       return heif;
      }},
 };
 
@@ -337,7 +384,8 @@ TEST_P(DecodeRegression, FailsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, DecodeRegression,
-                         ::testing::Values(FixtureCase{"psd-alpha-matte-out-of-range.psd"}),
+                         ::testing::Values(FixtureCase{"psd-alpha-matte-out-of-range.psd"},
+                                           FixtureCase{"heif-memory-bomb.heic"}),
                          caseName);
 
 }  // namespace

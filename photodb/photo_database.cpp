@@ -42,10 +42,12 @@ using Kind = SaveError::Kind;
 // The intermediate pictures need the system's temporary folder: when it cannot take them, say
 // which folder that is and how to choose another, rather than name a file the user never chose.
 [[noreturn]] void failInTemporaryFolder(const std::filesystem::path& folder) {
+  // With no variable set and the system's own folder unusable there is no name to give.
+  const std::string named = folder.empty() ? std::string() : " " + folder.string();
   failWithSystemError(Kind::kTemporaryFolder,
-                      "The temporary folder %s is full or not writable; make room there, or set "
+                      "The temporary folder%s is full or not writable; make room there, or set "
                       "%s to another folder",
-                      folder.string().c_str(), temporaryFolderVariable());
+                      named.c_str(), temporaryFolderVariable());
 }
 
 // A file name that no other process is likely to pick: prefix, 12 random hex digits, suffix.

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
@@ -532,11 +531,10 @@ void EtchedFrame::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   if (hasFocus()) {
     // Drawn first, so that what the dialog paints into the frame stays on top of it.
+    // A dotted line in the highlight colour, which every style shows.
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect().adjusted(2, 2, -2, -2);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(2, 2, -3, -3));
   }
   drawPaintSurface(this);
 }

@@ -17,6 +17,7 @@
 #include "photodb/photo_database.h"
 #include "photodb/photo_record.h"
 #include "photodb/resource_db.h"
+#include "support/native_file.h"
 
 #ifndef QUENDREL_VERSION
 #define QUENDREL_VERSION "unknown"
@@ -114,7 +115,7 @@ void printSummary(const std::string& path, std::size_t photos, std::size_t added
 }
 
 std::FILE* openForReading(const std::string& path) {
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  std::FILE* stream = openFile(pathFromUtf8(path), "rb");
   if (stream == nullptr) {
     throw CliError(kExitFailure, path + ": " + std::strerror(errno));
   }
@@ -245,7 +246,7 @@ ResourceDbPtr readDatabase(const std::string& path) {
   // A count of 0 is also the answer for a sound database without resources: only a file that
   // holds at least a header and an empty table is one.
   std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
+  const auto size = std::filesystem::file_size(pathFromUtf8(path), error);
   const bool emptyDatabase = !error && size >= kDbHeaderSize + kDbGapSize &&
                              db->header.numRecords == 0 && dbFirstEntry(db.get()) == nullptr;
   if (count == 0 && !emptyDatabase) {
@@ -372,13 +373,13 @@ int extractCommand(const CliOptions& options) {
   requireOperands(options, 2, 2, "extract");
   refuseOptions(options, false, false, false, false, "extract");
   const std::string& dbPath = options.operands[0];
-  const std::filesystem::path dir(options.operands[1]);
+  const std::filesystem::path dir = pathFromUtf8(options.operands[1]);
   const PhotoList photos = openPhotos(dbPath);
   ResourceDbPtr db = readDatabase(dbPath);
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) {
-    throw CliError(kExitOutput, dir.string() + ": " + error.message());
+    throw CliError(kExitOutput, utf8FromPath(dir) + ": " + error.message());
   }
   // Damaged records are reported after every picture that can be written has been. A picture
   // record cut short never became a photo; its header still tells its size.
@@ -397,12 +398,12 @@ int extractCommand(const CliOptions& options) {
   try {
     for (const PhotoEntry& photo : photos) {
       const std::string number = std::to_string(photo.photoId);
-      writePngFile((dir / (number + ".png")).string(), *photo.image);
+      writePngFile(utf8FromPath(dir / (number + ".png")), *photo.image);
       const ResourceEntry* thumbnail =
           dbFindEntry(db.get(), kPhotoRecordType, thumbnailRecordId(photo.photoId));
       if (thumbnail != nullptr) {
         if (const auto picture = thumbnailPicture(thumbnail)) {
-          writePngFile((dir / (number + "-thumb.png")).string(), *picture);
+          writePngFile(utf8FromPath(dir / (number + "-thumb.png")), *picture);
         } else {
           addFault("the thumbnail of photo " + number + " " + thumbnailFault(thumbnail));
         }
@@ -423,7 +424,7 @@ void checkCropOutput(const std::string& out) {
   if (out == "-") {
     return;
   }
-  std::string extension = std::filesystem::path(out).extension().string();
+  std::string extension = utf8FromPath(pathFromUtf8(out).extension());
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension != ".png") {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "imaging/toolkit.h"
 #include "photodb/photo_database.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   // instead of killing the process halfway.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = commandArguments(argc, argv);
   try {
     return runCommand(args, kUsage);
   } catch (const SaveError& error) {

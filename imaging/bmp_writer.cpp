@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/toolkit.h"
+#include "support/native_file.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void writeBmpFile(const std::string& path, const ToolkitBitmap& bitmap) {
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  std::unique_ptr<std::FILE, FileCloser> file(openFile(pathFromUtf8(path), "wb"));
   if (!file) {
     throw PLTextException(kToolkitErrFile, "Cannot create " + path + ".");
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imaging/decoders.h"
+#include "support/native_file.h"
 
 namespace {
 
@@ -63,9 +64,10 @@ bool isHeif(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+  const std::filesystem::path name = pathFromUtf8(path);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    if (error || !std::filesystem::exists(path, error)) {
+  if (!std::filesystem::is_regular_file(name, error)) {
+    if (error || !std::filesystem::exists(name, error)) {
       throw PLTextException(kToolkitErrFile, "Cannot open " + path + ": no such file.");
     }
     throw PLTextException(kToolkitErrFile, "Cannot read " + path + ": not a regular file.");
@@ -73,12 +75,12 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(openFile(name, "rb"));
   if (file == nullptr) {
     throw PLTextException(kToolkitErrFile,
                           "Cannot open " + path + ": " + std::strerror(errno) + ".");
   }
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::uintmax_t size = std::filesystem::file_size(name, error);
   if (error) {
     throw PLTextException(kToolkitErrFile, "Cannot read " + path + ": " + error.message() + ".");
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/toolkit.h"
+#include "support/native_file.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void writePngFile(const std::string& path, const ToolkitBitmap& bitmap) {
   ToolkitBitmap rgba;
   std::vector<png_bytep> rows = pngRows(bitmap, rgba);
   const BitmapSize size = bitmapSize(rgba);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  std::unique_ptr<std::FILE, FileCloser> file(openFile(pathFromUtf8(path), "wb"));
   if (file == nullptr) {
     throw PLTextException(kToolkitErrFile, "Cannot open " + path + " for writing.");
   }

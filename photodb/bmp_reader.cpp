@@ -1,10 +1,9 @@
 #include "photodb/bmp_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+
+#include "support/native_file.h"
 
 namespace {
 
@@ -43,10 +42,7 @@ std::int32_t height(const BmpReader& reader) {
 bool readFull(int descriptor, void* buffer, std::size_t n) {
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   while (n > 0) {
-    const ssize_t got = read(descriptor, bytes, n);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
+    const std::int64_t got = readSome(descriptor, bytes, n);
     if (got <= 0) {
       return false;
     }
@@ -89,8 +85,7 @@ bool acceptable(BmpReader& reader) {
   if (!readFull(reader.descriptor, reader.colorTable, 4 * colorsUsed)) {
     return false;
   }
-  if (lseek(reader.descriptor, static_cast<off_t>(pixelOffset), SEEK_SET) !=
-      static_cast<off_t>(pixelOffset)) {
+  if (!seekTo(reader.descriptor, static_cast<std::int64_t>(pixelOffset), SEEK_SET)) {
     return false;
   }
   reader.rowsRead = 0;
@@ -107,11 +102,7 @@ int bmpOpen(BmpReader* reader, const char* path) {
   if (path == nullptr) {
     return 0;
   }
-  int flags = O_RDONLY | O_CLOEXEC;
-#ifdef O_BINARY
-  flags |= O_BINARY;
-#endif
-  reader->descriptor = open(path, flags);
+  reader->descriptor = openReadOnlyDescriptor(path);
   if (reader->descriptor < 0) {
     reader->descriptor = -1;
     return 0;
@@ -161,7 +152,7 @@ std::uint32_t bmpReadRows(BmpReader* reader, std::uint32_t count, std::uint8_t* 
   } else {
     for (; done < count; ++done) {
       if (!readFull(reader->descriptor, buffer + std::size_t{done} * rowWidth, rowWidth) ||
-          lseek(reader->descriptor, padding, SEEK_CUR) < 0) {
+          !seekTo(reader->descriptor, padding, SEEK_CUR)) {
         break;
       }
     }
@@ -172,7 +163,7 @@ std::uint32_t bmpReadRows(BmpReader* reader, std::uint32_t count, std::uint8_t* 
 
 int bmpClose(BmpReader* reader) {
   if (reader != nullptr && reader->descriptor >= 0) {
-    close(reader->descriptor);
+    closeDescriptor(reader->descriptor);
     reader->descriptor = -1;
   }
   return 1;

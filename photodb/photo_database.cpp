@@ -17,6 +17,7 @@
 #include "photodb/resource_db.h"
 #include "support/fatal.h"
 #include "support/memory.h"
+#include "support/native_file.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ using Kind = SaveError::Kind;
 // which folder that is and how to choose another, rather than name a file the user never chose.
 [[noreturn]] void failInTemporaryFolder(const std::filesystem::path& folder) {
   // With no variable set and the system's own folder unusable there is no name to give.
-  const std::string named = folder.empty() ? std::string() : " " + folder.string();
+  const std::string named = folder.empty() ? std::string() : " " + utf8FromPath(folder);
   failWithSystemError(Kind::kTemporaryFolder,
                       "The temporary folder%s is full or not writable; make room there, or set "
                       "%s to another folder",
@@ -57,7 +58,7 @@ std::filesystem::path uniqueName(const std::filesystem::path& directory, const s
   const std::uint64_t value = generator() & 0xFFFFFFFFFFFFull;
   char digits[16];
   std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(value));
-  return directory / (prefix + digits + suffix);
+  return directory / pathFromUtf8(prefix + digits + suffix);
 }
 
 // A new file created exclusively (never an existing one, never through a link planted there),
@@ -80,7 +81,7 @@ class ExclusiveFile {
               const std::string& suffix) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::filesystem::path candidate = uniqueName(directory, prefix, suffix);
-      stream_ = std::fopen(candidate.string().c_str(), "wbx");
+      stream_ = openFile(candidate, "wbx");
       if (stream_ != nullptr) {
         path_ = candidate;
         return true;
@@ -127,7 +128,7 @@ struct SaveJob {
 
 // Reads the 8-bit BMP at job.bmpPath back as palette indices into a new ConvertedPicture.
 ConvertedPicture& readConvertedPicture(SaveJob& job) {
-  const std::string path = job.bmpPath.string();
+  const std::string path = utf8FromPath(job.bmpPath);
   BmpReader reader{};
   if (bmpOpen(&reader, path.c_str()) == 0) {
     if (fileExists(path.c_str()) == 0) {
@@ -169,7 +170,7 @@ ConvertedPicture& quantizeThroughBmp(SaveJob& job, const ToolkitBitmap& work) {
   ToolkitBitmap quantized;
   quantizeForPhone(work, quantized);
   try {
-    writeBmpFile(job.bmpPath.string(), quantized);
+    writeBmpFile(utf8FromPath(job.bmpPath), quantized);
   } catch (const PLTextException& failure) {
     if (failure.code() != kToolkitErrFile) {
       throw;
@@ -273,8 +274,8 @@ void writePhotoDatabaseFile(const SaveJob& job) {
 
   std::filesystem::path destination;
   ReplacedFile replaced;
-  if (!resolveLinks(job.outputPath, &destination) ||
-      !readReplacedFile(destination.string(), &replaced)) {
+  if (!resolveLinks(pathFromUtf8(job.outputPath), &destination) ||
+      !readReplacedFile(utf8FromPath(destination), &replaced)) {
     failWithSystemError(Kind::kOutput, "I cannot open %s for writing", job.outputPath.c_str());
   }
   std::filesystem::path directory = destination.parent_path();
@@ -282,7 +283,7 @@ void writePhotoDatabaseFile(const SaveJob& job) {
     directory = ".";
   }
   ExclusiveFile file;
-  if (!file.create(directory, "." + destination.filename().string() + ".", ".tmp")) {
+  if (!file.create(directory, "." + utf8FromPath(destination.filename()) + ".", ".tmp")) {
     failWithSystemError(Kind::kOutput, "I cannot open %s for writing", job.outputPath.c_str());
   }
   if (replaced.regular && !takeOverFileFacts(file.stream(), replaced)) {
@@ -296,15 +297,12 @@ void writePhotoDatabaseFile(const SaveJob& job) {
     failWithSystemError(Kind::kOutput, "I cannot close %s", job.outputPath.c_str());
   }
   if (replaced.regular && replaced.links > 1) {
-    if (!overwriteInPlace(file.path().string(), destination.string())) {
+    if (!overwriteInPlace(utf8FromPath(file.path()), utf8FromPath(destination))) {
       failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
     }
     return;  // the temporary copy goes with file
   }
-  std::error_code error;
-  std::filesystem::rename(file.path(), destination, error);
-  if (error) {
-    errno = error.value();
+  if (!replaceFile(file.path(), destination)) {
     failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
   }
   file.keep();

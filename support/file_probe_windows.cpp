@@ -1,15 +1,16 @@
 // fileExists on Windows: the system's own directory search, whose wildcard rules the POSIX
-// version imitates.
+// version imitates. The UTF-8 pattern is searched for in its UTF-16 form.
 #include <windows.h>
 
 #include "support/memory.h"
+#include "support/native_file.h"
 
 int fileExists(const char* path) {
   if (path == nullptr) {
     return 0;
   }
-  WIN32_FIND_DATAA match;
-  HANDLE search = FindFirstFileA(path, &match);
+  WIN32_FIND_DATAW match;
+  HANDLE search = FindFirstFileW(pathFromUtf8(path).c_str(), &match);
   if (search == INVALID_HANDLE_VALUE) {
     return 0;
   }
@@ -19,7 +20,7 @@ int fileExists(const char* path) {
       found = 1;
       break;
     }
-  } while (FindNextFileA(search, &match) != 0);
+  } while (FindNextFileW(search, &match) != 0);
   FindClose(search);
   return found;
 }

@@ -2,7 +2,9 @@
 // Independent tools check what it writes: Perl's Palm::PDB lists the resources, netpbm's
 // palmtopnm decodes a record.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "imaging/toolkit.h"
 #include "photodb/palm_palette.h"
 #include "tests/common/file_bytes.h"
+#include "tests/common/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +47,9 @@ std::string quote(const std::string& text) {
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
+    // On Windows, tests/cli/cli_paths_test.cpp runs the tool without a shell.
+    QUENDREL_SKIP_ON_WINDOWS(
+        "runs quendrel-cli through a POSIX shell, with ImageMagick, Perl and netpbm as oracles");
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
            (std::string("quendrel-cli-") + info->name() + "-" + std::to_string(getpid()));
@@ -51,6 +57,9 @@ class CliTest : public testing::Test {
     fs::create_directories(dir_ / "tmp");
   }
   void TearDown() override {
+    if (dir_.empty()) {
+      return;  // skipped
+    }
     chmodAll(dir_);
     fs::remove_all(dir_);
   }
@@ -68,9 +77,11 @@ class CliTest : public testing::Test {
                                 " && export TMPDIR=" + quote((dir_ / "tmp").string()) + " && ( " +
                                 commandLine + " ) >" + quote((dir_ / "out.txt").string()) + " 2>" +
                                 quote((dir_ / "err.txt").string());
-    const int raw = std::system(command.c_str());
     ProcessResult run;
+#ifndef _WIN32
+    const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+#endif
     run.out = readFile(dir_ / "out.txt");
     run.err = readFile(dir_ / "err.txt");
     fs::remove(dir_ / "out.txt");
@@ -95,7 +106,9 @@ class CliTest : public testing::Test {
     return (dir_ / name).string();
   }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const {
+    return (dir_ / name).string();
+  }
 
   // Every file left in the temporary folder and the output folder besides the expected ones.
   std::set<std::string> strayFiles(const std::set<std::string>& expected) {
@@ -382,7 +395,12 @@ TEST_F(CliTest, SaveIntoAFolderThatCannotBeWrittenFails) {
   fs::create_directories(path("locked"));
   std::ofstream(path("locked/db.pdb")) << "old contents";
   fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-  const std::string target = geteuid() == 0 ? "/proc/quendrel-test.pdb" : path("locked/db.pdb");
+#ifndef _WIN32
+  const bool root = geteuid() == 0;
+#else
+  const bool root = false;
+#endif
+  const std::string target = root ? "/proc/quendrel-test.pdb" : path("locked/db.pdb");
   const ProcessResult run = cli({"make", target, a});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("I cannot open " + target + " for writing!"), std::string::npos)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/toolkit.h"
+#include "tests/common/platform.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ class BmpWriterDepth : public BmpWriter, public ::testing::WithParamInterface<De
 
 // Widths chosen so that rows need padding at every depth.
 TEST_P(BmpWriterDepth, ImageMagickReadsBackThePixels) {
+  QUENDREL_SKIP_ON_WINDOWS("the oracle is Debian's ImageMagick, run through a shell");
   const DepthCase& c = GetParam();
   const int height = 3;
   ToolkitBitmap bitmap;
@@ -167,8 +169,11 @@ TEST_F(BmpWriter, A1BitFileHasATwoEntryTable) {
 TEST_F(BmpWriter, FailuresAreFileErrors) {
   ToolkitBitmap bitmap;
   createBitmap(bitmap, 2, 2, 8, false, {});
-  for (const std::string& target :
-       {path("missing/dir/x.bmp"), dir_.string(), std::string("/dev/full")}) {
+  std::vector<std::string> targets{path("missing/dir/x.bmp"), dir_.string()};
+  if (!kTestsOnWindows) {
+    targets.push_back("/dev/full");  // a device that refuses every write
+  }
+  for (const std::string& target : targets) {
     try {
       writeBmpFile(target, bitmap);
       ADD_FAILURE() << "no exception for " << target;

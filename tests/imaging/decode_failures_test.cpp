@@ -2,9 +2,11 @@
 // format, and pictures over the pixel budget, refused before anything large is allocated.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -333,7 +335,9 @@ TEST_P(DecodeHugeHeader, IsRefusedWithCode10BeforeAnythingLargeIsAllocated) {
   TempFile file(GetParam().make());
   // In a child whose address space is capped a little above what it uses now (not under
   // AddressSanitizer, which reserves terabytes of shadow memory): a decoder that asked for the
-  // claimed picture's buffer first would fail with another code or die.
+  // claimed picture's buffer first would fail with another code or die. (Windows has neither
+  // fork() nor an address-space cap; there only the decode below runs.)
+#ifndef _WIN32
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -356,6 +360,7 @@ TEST_P(DecodeHugeHeader, IsRefusedWithCode10BeforeAnythingLargeIsAllocated) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
   ToolkitBitmap bitmap = sentinel();
   EXPECT_EQ(codeOfFile(file.path(), bitmap), kToolkitErrNoMemory);
   expectUntouched(bitmap);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/toolkit.h"
+#include "tests/common/platform.h"
 
 struct Bgra {
   int b = 0;
@@ -51,8 +52,7 @@ inline std::vector<std::uint8_t> readFixture(const std::string& name) {
 class TempFile {
  public:
   explicit TempFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "picture") {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quendrel-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    dir_ = makeTempFolder("quendrel-").string();
     path_ = dir_ + "/" + name;
     std::ofstream out(path_, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),

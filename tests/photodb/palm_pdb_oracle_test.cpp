@@ -7,6 +7,7 @@
 #include <string>
 
 #include "photodb/resource_db.h"
+#include "tests/common/platform.h"
 #include "tests/photodb/db_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -49,6 +50,7 @@ std::string listWithPalmPdb(const TempDir& dir, const std::string& path) {
 }
 
 TEST(PalmPdbOracle, ListsTheTypesIdsAndSizesWeWrote) {
+  QUENDREL_SKIP_ON_WINDOWS("the oracle is Debian's Perl with Palm::PDB, run through a shell");
   TempDir dir;
   ResourceDbPtr db{dbCreate()};
   dbSetName(db.get(), "kesvarinoplet");

@@ -15,6 +15,7 @@
 #include "photodb/photo_database.h"
 #include "photodb/photo_record.h"
 #include "tests/common/file_bytes.h"
+#include "tests/common/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -61,15 +62,15 @@ class PhotoDatabaseTest : public testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "tmp");
     // The intermediate BMP goes to the system's temporary folder: point it at ours to see it.
-    const char* old = std::getenv("TMPDIR");
+    const char* old = std::getenv(kTempFolderVariable);
     oldTmpdir_ = old != nullptr ? old : "";
-    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    setEnvironment(kTempFolderVariable, (dir_ / "tmp").string().c_str());
   }
   void TearDown() override {
     if (oldTmpdir_.empty()) {
-      unsetenv("TMPDIR");
+      setEnvironment(kTempFolderVariable, nullptr);
     } else {
-      setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+      setEnvironment(kTempFolderVariable, oldTmpdir_.c_str());
     }
     fs::remove_all(dir_);
   }

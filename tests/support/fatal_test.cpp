@@ -1,7 +1,9 @@
 #include "support/fatal.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,11 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+
+#include "tests/common/platform.h"
+#ifdef _WIN32
+#include "tests/common/run_process.h"
+#endif
 
 namespace {
 
@@ -18,6 +25,7 @@ struct ChildReport {
   int status = -1;
 };
 
+#ifndef _WIN32
 // Runs report in a child process whose standard error goes into a pipe; returns what it wrote
 // and how it ended.
 ChildReport runInChild(const std::function<void()>& report) {
@@ -49,6 +57,40 @@ ChildReport runInChild(const std::function<void()>& report) {
   result.status = result.exited ? WEXITSTATUS(waitStatus) : -1;
   return result;
 }
+#else
+// Windows has no fork(): the child is this test program again, started for the one test that is
+// running, with QUENDREL_FATAL_CHILD set; there runInChild runs the report itself. The C runtime
+// writes stderr in text mode, "\r\n" for each line end; the parent reads the lines back with
+// "\n" alone so that the expectations hold on both systems.
+constexpr const char* kChildVariable = "QUENDREL_FATAL_CHILD";
+
+ChildReport runInChild(const std::function<void()>& report) {
+  if (std::getenv(kChildVariable) != nullptr) {
+    report();
+    std::_Exit(254);  // the report returned: never expected
+  }
+  wchar_t self[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, self, 32768);
+  const std::string program = std::filesystem::path(std::wstring(self, length)).string();
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const std::filesystem::path folder = makeTempFolder("quendrel-fatal-");
+  setEnvironment(kChildVariable, "1");
+  const ProcessRun run = runProcess(program, {filter}, folder);
+  setEnvironment(kChildVariable, nullptr);
+  std::filesystem::remove_all(folder);
+  ChildReport result;
+  for (std::size_t i = 0; i < run.err.size(); ++i) {
+    if (!(run.err[i] == '\r' && i + 1 < run.err.size() && run.err[i + 1] == '\n')) {
+      result.stderrBytes += run.err[i];
+    }
+  }
+  result.exited = run.status >= 0;
+  result.status = run.status;
+  return result;
+}
+#endif
 
 TEST(FatalError, WritesBellFrameMessageAndExitsWithStatus) {
   const ChildReport report =

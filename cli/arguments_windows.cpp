@@ -1,6 +1,7 @@
 // On Windows the arguments are taken from the UTF-16 command line and converted to UTF-8.
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include "cli/arguments.h"
 #include "support/windows_api.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/memory.h"
+#include "tests/common/platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(FileExistsTest, MissingPathIsZero) {
 TEST_F(FileExistsTest, DirectoryIsZero) {
   makeDir("album");
   EXPECT_EQ(fileExists(at("album").c_str()), 0);
-  EXPECT_EQ(fileExists(dir_.path().c_str()), 0);
+  EXPECT_EQ(fileExists(dir_.path().string().c_str()), 0);
 }
 
 TEST_F(FileExistsTest, PatternWhoseFirstMatchIsADirectoryAndALaterOneAFileIsOne) {
@@ -67,6 +68,9 @@ TEST_F(FileExistsTest, BracketsAndBackslashesAreLiteral) {
   EXPECT_EQ(fileExists(at("x[1]").c_str()), 1);
   EXPECT_EQ(fileExists(at("x[2]").c_str()), 0);
   EXPECT_EQ(fileExists(at("y[1]").c_str()), 0);  // not a character class matching "y1"
+  if (kTestsOnWindows) {
+    return;  // there a backslash separates folders
+  }
   makeFile("back\\slash");
   EXPECT_EQ(fileExists(at("back\\slash").c_str()), 1);
 }
@@ -76,6 +80,9 @@ TEST_F(FileExistsTest, WildcardsBeforeTheLastComponentAreLiteral) {
   makeFile("album/photo.bmp");
   EXPECT_EQ(fileExists(at("album/photo.bmp").c_str()), 1);
   EXPECT_EQ(fileExists(at("alb*/photo.bmp").c_str()), 0);
+  if (kTestsOnWindows) {
+    return;  // no name there may hold a *
+  }
   makeDir("alb*");
   makeFile("alb*/photo.bmp");
   EXPECT_EQ(fileExists(at("alb*/photo.bmp").c_str()), 1);

@@ -19,6 +19,9 @@
 
 namespace fs = std::filesystem;
 
+constexpr const char* kPosixFileSystem =
+    "symbolic links, owners and permission bits are POSIX file-system features";
+
 namespace {
 
 using Bytes = std::string;
@@ -343,16 +346,21 @@ class ReplaceExisting : public PhotoDatabaseTest,
                         public testing::WithParamInterface<ReplaceCase> {};
 
 TEST_P(ReplaceExisting, TheFileGetsTheNewPhotosAndKeepsItsLinksAndMode) {
+  QUENDREL_SKIP_ON_WINDOWS(kPosixFileSystem);
   const ReplaceCase& c = GetParam();
   // The real file lives in another folder, as a phone's backup does.
   fs::create_directories(dir_ / "backup");
   const fs::path real = dir_ / "backup" / "kesvarinoplet.pdb";
   std::ofstream(real) << "old photos";
   fs::permissions(real, c.mode);
+#ifndef _WIN32
   const bool asRoot = geteuid() == 0;
   if (asRoot) {
     ASSERT_EQ(chown(real.c_str(), 1234, 1234), 0);
   }
+#else
+  const bool asRoot = false;
+#endif
   if (c.hardLinked) {
     fs::create_hard_link(real, dir_ / "backup" / "second-name.pdb");
   }
@@ -410,6 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A link to a file not there yet makes the file where the link points.
 TEST_F(PhotoDatabaseTest, ADanglingLinkGetsItsFileCreated) {
+  QUENDREL_SKIP_ON_WINDOWS(kPosixFileSystem);
   fs::create_directories(dir_ / "backup");
   fs::create_symlink(dir_ / "backup" / "new.pdb", dir_ / "phone.pdb");
   PhotoList list;
@@ -421,6 +430,7 @@ TEST_F(PhotoDatabaseTest, ADanglingLinkGetsItsFileCreated) {
 
 // A link whose file cannot be written: the link and its folder stay as they were.
 TEST_F(PhotoDatabaseTest, ALinkIntoAFolderThatTakesNoFileFailsAndChangesNothing) {
+  QUENDREL_SKIP_ON_WINDOWS(kPosixFileSystem);
   // /proc takes no new file, even from root.
   fs::create_symlink("/proc/quendrel-no-such.pdb", dir_ / "phone.pdb");
   fs::create_symlink("loop-b.pdb", dir_ / "loop-a.pdb");
@@ -449,13 +459,14 @@ TEST_F(PhotoDatabaseTest, ALinkIntoAFolderThatTakesNoFileFailsAndChangesNothing)
 // When the intermediate pictures cannot go to the temporary folder, the report names that folder
 // and the variable that chooses another, and the destination is left alone.
 TEST_F(PhotoDatabaseTest, AnUnusableTemporaryFolderIsNamed) {
+  QUENDREL_SKIP_ON_WINDOWS("the folder that takes no file is Linux's /proc");
   std::ofstream(path("out.pdb")) << "old";
   std::ofstream(path("not-a-folder")) << "x";
   PhotoList list;
   list.append(makePhoto(2001, gradient(1)));
   // /proc refuses new files even to root; a plain file is no folder at all.
   for (const std::string& folder : {std::string("/proc"), path("not-a-folder")}) {
-    setenv("TMPDIR", folder.c_str(), 1);
+    setEnvironment(kTempFolderVariable, folder.c_str());
     try {
       savePhotoDatabase(list, path("out.pdb"));
       FAIL() << "saved with " << folder;

@@ -370,7 +370,7 @@ TEST_P(ReplaceExisting, TheFileGetsTheNewPhotosAndKeepsItsLinksAndMode) {
     fs::create_symlink("backup/kesvarinoplet.pdb", saved);
   }
   struct stat before {};
-  ASSERT_EQ(stat(real.c_str(), &before), 0);
+  ASSERT_EQ(stat(real.string().c_str(), &before), 0);
 
   PhotoList list;
   list.append(makePhoto(2001, gradient(4)));
@@ -381,7 +381,7 @@ TEST_P(ReplaceExisting, TheFileGetsTheNewPhotosAndKeepsItsLinksAndMode) {
   EXPECT_EQ(written.substr(60, 8), "imdbVkrm");
   EXPECT_EQ(fs::status(real).permissions(), c.mode);
   struct stat after {};
-  ASSERT_EQ(stat(real.c_str(), &after), 0);
+  ASSERT_EQ(stat(real.string().c_str(), &after), 0);
   if (asRoot) {
     EXPECT_EQ(after.st_uid, 1234u);
     EXPECT_EQ(after.st_gid, 1234u);

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "imaging/toolkit.h"
@@ -27,11 +29,14 @@ constexpr std::int16_t kUnknown = -1;
 
 // Searching all 256 entries for each new colour class would dominate the call on small pictures
 // (a dithered photo of 160 x 160 meets some 5000 classes). The colour cube is therefore cut into
-// 8 x 8 x 8 cells of 32 levels, and each cell, the first time a colour falls into it, gets the
-// list of entries that can be nearest to some colour inside it: those whose nearest point of the
-// cell is no farther than the smallest farthest point of any entry. The entry nearest to a colour
-// is on its cell's list, and so is every entry equally near, so the search over the list (kept in
-// index order) gives the same answer, ties included, as the search over the whole palette.
+// 8 x 8 x 8 cells of 32 levels, and each cell gets the list of entries that can be nearest to some
+// colour inside it: those whose nearest point of the cell is no farther than the smallest farthest
+// point of any entry. The entry nearest to a colour is on its cell's list, and so is every entry
+// equally near, so the search over the list (kept in index order) gives the same answer, ties
+// included, as the search over the whole palette.
+//
+// The lists depend on the palette alone, and every photo is quantized to the same one, so they are
+// built once, in full, and then only read (by any number of threads at once).
 constexpr int kCellShift = 5;
 constexpr int kCellsPerAxis = 256 >> kCellShift;
 constexpr int kCells = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
@@ -63,7 +68,27 @@ class NearestEntryFinder {
         }
       }
     }
-    cellStarts_.fill(-1);
+    for (int blueCell = 0; blueCell < kCellsPerAxis; ++blueCell) {
+      for (int greenCell = 0; greenCell < kCellsPerAxis; ++greenCell) {
+        for (int redCell = 0; redCell < kCellsPerAxis; ++redCell) {
+          fillCell((blueCell * kCellsPerAxis + greenCell) * kCellsPerAxis + redCell, blueCell,
+                   greenCell, redCell);
+        }
+      }
+    }
+    candidates_.shrink_to_fit();
+  }
+
+  // Whether this finder was built for the given palette.
+  bool isFor(std::span<const PaletteEntry> palette) const {
+    for (int i = 0; i < kPaletteSize; ++i) {
+      const PaletteEntry& e = palette[static_cast<std::size_t>(i)];
+      const auto& c = colours_[static_cast<std::size_t>(i)];
+      if (c[0] != e.blue || c[1] != e.green || c[2] != e.red) {
+        return false;
+      }
+    }
+    return true;
   }
 
   int colour(int entry, int channel) const {
@@ -71,13 +96,10 @@ class NearestEntryFinder {
   }
 
   // Nearest entry by squared distance over blue, green and red; the lowest index wins a tie.
-  int nearest(int blue, int green, int red) {
+  int nearest(int blue, int green, int red) const {
     const int cell =
         ((blue >> kCellShift) * kCellsPerAxis + (green >> kCellShift)) * kCellsPerAxis +
         (red >> kCellShift);
-    if (cellStarts_[static_cast<std::size_t>(cell)] < 0) {
-      fillCell(cell, blue >> kCellShift, green >> kCellShift, red >> kCellShift);
-    }
     const std::uint8_t* list =
         &candidates_[static_cast<std::size_t>(cellStarts_[static_cast<std::size_t>(cell)])];
     const int count = cellSizes_[static_cast<std::size_t>(cell)];
@@ -126,10 +148,26 @@ class NearestEntryFinder {
 
   std::array<std::array<int, 3>, kPaletteSize> colours_;
   std::array<AxisDistances, 3 * kCellsPerAxis> axes_;
-  std::array<std::int32_t, kCells> cellStarts_;  // into candidates_, -1 until first used
+  std::array<std::int32_t, kCells> cellStarts_;  // into candidates_
   std::array<std::int16_t, kCells> cellSizes_;
-  std::vector<std::uint8_t> candidates_;  // the cells' lists, in the order the cells were met
+  std::vector<std::uint8_t> candidates_;  // the cells' lists, one after the other
 };
+
+// The finder for a palette, built the first time that palette is met. A program uses one palette
+// or a few, so the finders are kept for the life of the process; a small list searched in turn is
+// enough.
+const NearestEntryFinder& finderFor(std::span<const PaletteEntry> palette) {
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<const NearestEntryFinder>> finders;
+  const std::lock_guard lock(mutex);
+  for (const auto& finder : finders) {
+    if (finder->isFor(palette)) {
+      return *finder;
+    }
+  }
+  finders.push_back(std::make_unique<const NearestEntryFinder>(palette));
+  return *finders.back();
+}
 
 int clampedLevel(int byte, int pendingSixteenths) {
   const int sixteenths = byte * 16 + pendingSixteenths;
@@ -152,7 +190,7 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
   const int width = source.width();
   const int height = source.height();
   ToolkitBitmap result;
-  createBitmap(result, width, height, 8, false, source.resolution());
+  createBitmapForOverwrite(result, width, height, 8, false, source.resolution());
   setPalette(result, palette);
 
   // Pending error of the current and the next row, three channels per pixel, with one spare pixel
@@ -161,9 +199,9 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
   std::vector<std::int16_t> cache;
   std::vector<int> current;
   std::vector<int> next;
-  std::unique_ptr<NearestEntryFinder> finder;
+  const NearestEntryFinder* finder = nullptr;
   try {
-    finder = std::make_unique<NearestEntryFinder>(palette);
+    finder = &finderFor(palette);
     cache.assign(kClasses, kUnknown);
     current.assign(errorSlots, 0);
     next.assign(errorSlots, 0);

@@ -52,8 +52,8 @@ BitmapSize bitmapSize(const ToolkitBitmap& bitmap) {
   return {bitmap.width(), bitmap.height()};
 }
 
-void createBitmap(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel, bool hasAlpha,
-                  Resolution resolution) {
+void createBitmapForOverwrite(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel,
+                              bool hasAlpha, Resolution resolution) {
   if (width < 0 || height < 0) {
     throw PLTextException(kToolkitErrArgument, "Negative bitmap size.");
   }
@@ -67,7 +67,7 @@ void createBitmap(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel
   ToolkitBitmap fresh;
   fresh.rowBytes_ = rowBytesFor(width, bitsPerPixel);
   try {
-    fresh.pixels_.assign(fresh.rowBytes_ * static_cast<std::size_t>(height), 0);
+    fresh.pixels_.resize(fresh.rowBytes_ * static_cast<std::size_t>(height));
     if (bitsPerPixel <= 8) {
       fresh.palette_.assign(std::size_t{1} << bitsPerPixel, PaletteEntry{});
       if (bitsPerPixel == 1) {
@@ -83,6 +83,12 @@ void createBitmap(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel
   fresh.hasAlpha_ = hasAlpha;
   fresh.resolution_ = resolution;
   swapBitmaps(bitmap, fresh);
+}
+
+void createBitmap(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel, bool hasAlpha,
+                  Resolution resolution) {
+  createBitmapForOverwrite(bitmap, width, height, bitsPerPixel, hasAlpha, resolution);
+  std::fill(bitmap.pixels_.begin(), bitmap.pixels_.end(), std::uint8_t{0});
 }
 
 void setPalette(ToolkitBitmap& bitmap, std::span<const PaletteEntry> entries) {

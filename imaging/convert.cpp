@@ -82,8 +82,8 @@ void copyBitmap(ToolkitBitmap& destination, const ToolkitBitmap& source, int dep
 
   ToolkitBitmap result;
   if (depth == from) {
-    createBitmap(result, source.width(), source.height(), depth, source.hasAlpha(),
-                 source.resolution());
+    createBitmapForOverwrite(result, source.width(), source.height(), depth, source.hasAlpha(),
+                             source.resolution());
     std::copy(source.pixels().begin(), source.pixels().end(), result.pixels().begin());
     if (!source.palette().empty()) {
       setPalette(result, source.palette());
@@ -94,7 +94,8 @@ void copyBitmap(ToolkitBitmap& destination, const ToolkitBitmap& source, int dep
 
   // Only a 32-bit source keeps an alpha channel worth the name, and only in a 32-bit result, which
   // was handled above as an exact copy.
-  createBitmap(result, source.width(), source.height(), depth, false, source.resolution());
+  createBitmapForOverwrite(result, source.width(), source.height(), depth, false,
+                           source.resolution());
   if (from == 1 || from == 8) {
     expandIndexed(source, result, depth);
   } else if (from == 24) {

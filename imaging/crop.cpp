@@ -39,8 +39,13 @@ void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom)
   const int width = right - left;
   const int height = bottom - top;
   ToolkitBitmap result;
-  createBitmap(result, width, height, bitmap.bitsPerPixel(), bitmap.hasAlpha(),
-               bitmap.resolution());
+  // Whole-byte rows are copied whole; a 1-bit row may end in bits the copy does not reach.
+  if (bitmap.bitsPerPixel() == 1) {
+    createBitmap(result, width, height, 1, bitmap.hasAlpha(), bitmap.resolution());
+  } else {
+    createBitmapForOverwrite(result, width, height, bitmap.bitsPerPixel(), bitmap.hasAlpha(),
+                             bitmap.resolution());
+  }
   if (!bitmap.palette().empty()) {
     setPalette(result, bitmap.palette());
   }

@@ -151,8 +151,8 @@ void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
   if (!runJpegGuarded(job.hook, startStep, &job)) {
     fail();
   }
-  createBitmap(out, static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-               bits, false, densityOf(cinfo));
+  createBitmapForOverwrite(out, static_cast<int>(cinfo.output_width),
+                           static_cast<int>(cinfo.output_height), bits, false, densityOf(cinfo));
   if (bits == 8) {
     setGreyPalette(out);
   }

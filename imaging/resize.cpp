@@ -300,7 +300,7 @@ void resizeBitmapInto(const ToolkitBitmap& source, ToolkitBitmap& result, int wi
     return;
   }
   ToolkitBitmap resized;
-  createBitmap(resized, width, height, 32, source.hasAlpha(), source.resolution());
+  createBitmapForOverwrite(resized, width, height, 32, source.hasAlpha(), source.resolution());
   try {
     resizeInto(source, resized, threads);
   } catch (const std::bad_alloc&) {

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Exception codes the callers may look at.
@@ -75,6 +77,17 @@ struct PixelAllocator {
   template <class U>
   PixelAllocator(const PixelAllocator<U>&) noexcept {}
   T* allocate(std::size_t count) { return static_cast<T*>(allocatePixelMemory(count * sizeof(T))); }
+  // Growing the buffer without a value leaves the new pixels unset: a buffer that is about to be
+  // written whole is not cleared first (on a large picture that pass costs a good part of a
+  // decode).
+  template <class U>
+  void construct(U* memory) noexcept {
+    ::new (static_cast<void*>(memory)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* memory, Args&&... args) {
+    ::new (static_cast<void*>(memory)) U(std::forward<Args>(args)...);
+  }
   void deallocate(T* memory, std::size_t count) noexcept {
     releasePixelMemory(memory, count * sizeof(T));
   }
@@ -109,6 +122,7 @@ class ToolkitBitmap {
 
  private:
   friend void createBitmap(ToolkitBitmap&, int, int, int, bool, Resolution);
+  friend void createBitmapForOverwrite(ToolkitBitmap&, int, int, int, bool, Resolution);
   friend void setPalette(ToolkitBitmap&, std::span<const PaletteEntry>);
   friend void swapBitmaps(ToolkitBitmap&, ToolkitBitmap&) noexcept;
 
@@ -154,6 +168,11 @@ BitmapSize bitmapSize(const ToolkitBitmap& bitmap);
 // or another depth.
 void createBitmap(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel, bool hasAlpha,
                   Resolution resolution);
+
+// createBitmap for the toolkit's own steps that write every byte of the new pixels themselves
+// (a decoder filling each row, a resize, a crop): the pixels are left unset instead of zero.
+void createBitmapForOverwrite(ToolkitBitmap& bitmap, int width, int height, int bitsPerPixel,
+                              bool hasAlpha, Resolution resolution);
 
 // Replaces the palette of a 1- or 8-bit bitmap with the first 2 or 256 entries.
 void setPalette(ToolkitBitmap& bitmap, std::span<const PaletteEntry> entries);

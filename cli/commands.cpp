@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "cli/photo_jobs.h"
 #include "cli/terminal.h"
 #include "editing/photo_editor.h"
 #include "photodb/palm_palette.h"
@@ -37,6 +38,18 @@ int parsePosition(const std::string& text, const char* what) {
   const auto [last, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || last != end || value < 0 || value > kMaxPanPosition) {
     usageError(std::string(what) + " must be a whole number from 0 to 100, not '" + text + "'");
+  }
+  return value;
+}
+
+// The number of photos make and add prepare at once.
+int parseJobs(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [last, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || last != end || value < 1 || value > kMaxJobs) {
+    usageError("--jobs must be a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+               text + "'");
   }
   return value;
 }
@@ -85,14 +98,16 @@ ToolkitBitmap cropImageFile(const std::string& path, const CliOptions& options) 
 bool addPhotos(PhotoList& list, const std::vector<std::string>& images, std::int32_t firstId,
                const CliOptions& options) {
   Progress progress(images.size());
-  std::int32_t photoId = firstId;
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    progress.step(i, images[i]);
-    auto photo = std::make_unique<PhotoEntry>();
-    photo->image = std::make_unique<ToolkitBitmap>(cropImageFile(images[i], options));
-    photo->photoId = photoId++;
-    list.append(std::move(photo));
-  }
+  preparePhotosInOrder(
+      images.size(), options.jobs > 0 ? options.jobs : defaultJobCount(),
+      [&](std::size_t i) { progress.step(i, images[i]); },
+      [&](std::size_t i) { return cropImageFile(images[i], options); },
+      [&](std::size_t i, ToolkitBitmap&& crop) {
+        auto photo = std::make_unique<PhotoEntry>();
+        photo->image = std::make_unique<ToolkitBitmap>(std::move(crop));
+        photo->photoId = firstId + static_cast<std::int32_t>(i);
+        list.append(std::move(photo));
+      });
   return progress.shown();
 }
 
@@ -140,7 +155,8 @@ void requireOperands(const CliOptions& options, std::size_t minimum, std::size_t
 void refuseOptions(const CliOptions& options, bool zoomAndPan, bool json, bool dither, bool output,
                    const char* command) {
   if ((!zoomAndPan && (options.zoomGiven || options.panGiven)) || (!json && options.json) ||
-      (!dither && options.dither) || (!output && !options.output.empty())) {
+      (!dither && options.dither) || (!output && !options.output.empty()) ||
+      (options.jobs > 0 && std::strcmp(command, "make") != 0 && std::strcmp(command, "add") != 0)) {
     usageError(std::string("an option that ") + command + " does not take was given");
   }
 }
@@ -465,14 +481,16 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"make", makeCommand,
-     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y]\n"
+     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y] [--jobs N]\n"
      "Writes a new photo database with one photo per image, numbered 2001, 2002, ... in the\n"
      "order given. Each image is decoded, enlarged when its shorter side is under 160 pixels,\n"
-     "scaled by the zoom and cut to 160 x 160 at the pan positions.\n"},
+     "scaled by the zoom and cut to 160 x 160 at the pan positions. --jobs N prepares N\n"
+     "photos at once (default: one per core); the database is the same whatever N is.\n"},
     {"add", addCommand,
-     "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y]\n"
+     "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y] [--jobs N]\n"
      "Adds one photo per image to the photos of DB.pdb, numbered above the largest number\n"
-     "there, and writes the result to OUT.pdb, or back to DB.pdb without -o.\n"},
+     "there, and writes the result to OUT.pdb, or back to DB.pdb without -o. --jobs N\n"
+     "prepares N photos at once (default: one per core).\n"},
     {"list", listCommand,
      "Usage: quendrel-cli list DB.pdb [--json]\n"
      "Shows the database header and, for every photo, its number, record ids and sizes.\n"},
@@ -526,6 +544,8 @@ CliOptions parseOptions(const std::vector<std::string>& args) {
       options.panX = parsePosition(pan.substr(0, comma), "the pan position");
       options.panY = parsePosition(pan.substr(comma + 1), "the pan position");
       options.panGiven = true;
+    } else if (arg == "--jobs" || arg == "-j") {
+      options.jobs = parseJobs(value());
     } else if (arg == "-o" || arg == "--output") {
       options.output = value();
     } else if (arg == "--json") {

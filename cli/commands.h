@@ -44,7 +44,11 @@ struct CliOptions {
   bool dither = false;
   bool help = false;
   std::string output;  // -o of add
+  int jobs = 0;        // --jobs of make and add: photos prepared at once; 0 for one per core
 };
+
+// The most jobs --jobs accepts.
+inline constexpr int kMaxJobs = 256;
 
 // Parses the arguments after the command name; an option's value follows it as the next argument
 // or after "=" ("--zoom=30"). Throws CliError (kExitUsage) for an unknown option, a missing or

@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "Options of make, add and crop:\n"
     "  --zoom N      zoom 0 (the shorter side fits 160 pixels) to 100 (five times that)\n"
     "  --pan X,Y     pan positions 0 to 100 across and down (default 50,50, the centre)\n"
+    "  --jobs N      (make and add) photos prepared at once, 1 to 256 (default: one per\n"
+    "                core); the database written is the same whatever N is\n"
     "\n"
     "Options take their value as the next argument or after =, as --zoom=30.\n"
     "\n"

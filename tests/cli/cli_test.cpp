@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,6 +215,71 @@ TEST_F(CliTest, AddNumbersNewPhotosAboveTheLargest) {
   EXPECT_EQ(strayFiles({"a.png", "b.png", "db.pdb", "more.pdb"}), std::set<std::string>{});
 }
 
+// What a database holds, apart from when it was written and where each record was placed (which
+// is drawn at random on every save): the header without its dates (bytes 36 to 47), and each
+// resource's type and id with its bytes.
+std::map<std::string, std::string> contentsOf(const std::string& database) {
+  std::map<std::string, std::string> contents;
+  if (database.size() < 78) {
+    return contents;
+  }
+  std::string header = database.substr(0, 78);
+  std::fill(header.begin() + 36, header.begin() + 48, '\0');
+  contents["header"] = header;
+  const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(database[at]); };
+  const std::size_t count = byteAt(76) << 8 | byteAt(77);
+  std::vector<std::pair<std::size_t, std::string>> starts;  // data offset, type and id
+  for (std::size_t i = 0; i < count && 78 + 10 * i + 10 <= database.size(); ++i) {
+    const std::size_t at = 78 + 10 * i;
+    const std::size_t offset = static_cast<std::size_t>(byteAt(at + 6)) << 24 |
+                               byteAt(at + 7) << 16 | byteAt(at + 8) << 8 | byteAt(at + 9);
+    starts.emplace_back(offset, database.substr(at, 6));
+  }
+  std::sort(starts.begin(), starts.end());
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1].first : database.size();
+    contents[starts[i].second] = database.substr(starts[i].first, end - starts[i].first);
+  }
+  return contents;
+}
+
+// Photos prepared on several threads make the database one thread makes, record for record and
+// byte for byte, whether there are fewer photos than jobs or many more.
+TEST_F(CliTest, JobsDoNotChangeTheDatabase) {
+  const std::vector<std::string> images = {makeImage("a.jpg", "400x300", "gradient:red-blue"),
+                                           makeImage("b.png", "200x260", "plasma:fractal"),
+                                           makeImage("c.gif", "40x30", "pattern:checkerboard"),
+                                           makeImage("d.jpg", "640x200", "gradient:yellow-green"),
+                                           makeImage("e.png", "161x161", "pattern:hexagons"),
+                                           makeImage("f.jpg", "300x500", "plasma:fractal")};
+  std::vector<std::string> make = {"make", "one.pdb"};
+  make.insert(make.end(), images.begin(), images.end());
+  make.insert(make.end(), {"--zoom", "30", "--jobs", "1"});
+  ASSERT_EQ(cli(make).status, 0);
+  for (const char* jobs : {"2", "4", "16"}) {
+    make[1] = std::string("many-") + jobs + ".pdb";
+    make.back() = jobs;
+    const ProcessResult run = cli(make);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contentsOf(readFile(path(make[1]))) == contentsOf(readFile(path("one.pdb"))))
+        << "--jobs " << jobs;
+  }
+  // add numbers and places photos after those there, whatever order the threads finish in.
+  fs::copy_file(path("one.pdb"), path("grown-1.pdb"));
+  fs::copy_file(path("one.pdb"), path("grown-4.pdb"));
+  std::vector<std::string> add = {"add", "grown-1.pdb"};
+  add.insert(add.end(), images.rbegin(), images.rend());
+  add.insert(add.end(), {"--jobs", "1"});
+  ASSERT_EQ(cli(add).status, 0);
+  add[1] = "grown-4.pdb";
+  add.back() = "4";
+  ASSERT_EQ(cli(add).status, 0);
+  EXPECT_TRUE(contentsOf(readFile(path("grown-4.pdb"))) ==
+              contentsOf(readFile(path("grown-1.pdb"))));
+  EXPECT_EQ(contentsOf(readFile(path("grown-4.pdb"))).size(), 1U + 2 * 12);
+  EXPECT_EQ(fs::file_size(path("grown-4.pdb")), databaseSize(12));
+}
+
 TEST_F(CliTest, ListShowsTheHeaderAndEveryPhoto) {
   const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
   ASSERT_EQ(cli({"make", "db.pdb", a, a}).status, 0);
@@ -301,6 +367,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {"add", "not-an-image.jpg", "x.png", "-o", "out.pdb"},
                     1,
                     "not-an-image.jpg: not a photo database"},
+        FailureCase{"JobsZero", {"make", "out.pdb", "x.png", "--jobs", "0"}, 2, "--jobs"},
+        FailureCase{"JobsNotANumber", {"make", "out.pdb", "x.png", "--jobs=all"}, 2, "--jobs"},
+        FailureCase{"JobsOfList",
+                    {"list", "db.pdb", "--jobs", "2"},
+                    2,
+                    "an option that list does not take"},
+        // photos prepared at once still fail in photo order: the first bad one is named
+        FailureCase{"FirstFailureInPhotoOrder",
+                    {"make", "out.pdb", "missing-a.png", "missing-b.png", "missing-c.png",
+                     "not-an-image.jpg", "--jobs", "3"},
+                    1,
+                    "missing-a.png"},
         FailureCase{"CropIntoAJpegName", {"crop", "x.png", "out.jpg"}, 2, "with .png"},
         FailureCase{"CropIntoANameWithoutExtension", {"crop", "x.png", "out"}, 2, "with .png"},
         FailureCase{"FlagGivenAValue", {"list", "db.pdb", "--json=yes"}, 2, "--json takes no"},

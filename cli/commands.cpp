@@ -485,7 +485,7 @@ constexpr Command kCommands[] = {
      "Writes a new photo database with one photo per image, numbered 2001, 2002, ... in the\n"
      "order given. Each image is decoded, enlarged when its shorter side is under 160 pixels,\n"
      "scaled by the zoom and cut to 160 x 160 at the pan positions. --jobs N prepares N\n"
-     "photos at once (default: one per core); the database is the same whatever N is.\n"},
+     "photos at once (default: one per core); the records are the same whatever N is.\n"},
     {"add", addCommand,
      "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y] [--jobs N]\n"
      "Adds one photo per image to the photos of DB.pdb, numbered above the largest number\n"

@@ -329,15 +329,12 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   photoList = std::move(opened);
   resetPhotoListView();
   unsavedPhotos_ = false;
-  nextPhotoId = 2000;
+  nextPhotoId = nextNewPhotoId(photoList) - 1;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   for (const PhotoEntry& entry : photoList) {
     const int position = list->GetItemCount();
     list->InsertItem(position, "Img " + std::to_string(position));
     showListRow(position, entry, *entry.image);
-    if (entry.photoId > nextPhotoId) {
-      nextPhotoId = entry.photoId;
-    }
   }
   enableRemoveImage();
   repaintWindow();

@@ -77,8 +77,8 @@ class CPhotoEditorDlg : public ui::Dialog {
   // Whether a photo was added, replaced or finalized since the last open or save.
   bool hasUnsavedPhotos() const { return unsavedPhotos_; }
 
-  int nextPhotoId = 2000;  // the last photo id handed out
-  PhotoList photoList;     // the photos being edited, in list view order
+  int nextPhotoId = kFirstPhotoId - 1;  // the last photo id handed out
+  PhotoList photoList;                  // the photos being edited, in list view order
   QIcon windowIcon;
 
  protected:

@@ -2,22 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <set>
 
 #include "cli/photo_jobs.h"
 #include "cli/terminal.h"
 #include "editing/photo_editor.h"
 #include "photodb/palm_palette.h"
+#include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
-#include "photodb/photo_record.h"
-#include "photodb/resource_db.h"
 #include "support/native_file.h"
 
 #ifndef QUENDREL_VERSION
@@ -25,8 +23,6 @@
 #endif
 
 namespace {
-
-constexpr std::int32_t kFirstPhotoId = 2001;
 
 [[noreturn]] void usageError(const std::string& message) {
   throw CliError(kExitUsage, message + " (see quendrel-cli --help)");
@@ -129,20 +125,13 @@ void printSummary(const std::string& path, std::size_t photos, std::size_t added
                photos, added);
 }
 
-std::FILE* openForReading(const std::string& path) {
-  std::FILE* stream = openFile(pathFromUtf8(path), "rb");
-  if (stream == nullptr) {
-    throw CliError(kExitFailure, path + ": " + std::strerror(errno));
+// The database at path; a database without photos is refused unless photosOptional.
+PhotoCatalogue openCatalogue(const std::string& path, bool photosOptional = false) {
+  try {
+    return PhotoCatalogue::open(path, !photosOptional);
+  } catch (const OpenError& error) {
+    throw CliError(kExitFailure, error.what());
   }
-  return stream;
-}
-
-PhotoList openPhotos(const std::string& path) {
-  PhotoList list = openPhotoDatabase(openForReading(path));
-  if (list.empty()) {
-    throw CliError(kExitFailure, path + ": not a photo database, or it holds no photos");
-  }
-  return list;
 }
 
 void requireOperands(const CliOptions& options, std::size_t minimum, std::size_t maximum,
@@ -180,15 +169,11 @@ int addCommand(const CliOptions& options) {
   requireOperands(options, 2, SIZE_MAX, "add");
   refuseOptions(options, true, false, false, true, "add");
   const std::string& db = options.operands[0];
-  PhotoList list = openPhotos(db);
-  // New photos are numbered above every photo already there, as the window numbers them.
-  std::int32_t largest = kFirstPhotoId - 1;
-  for (const PhotoEntry& photo : list) {
-    largest = std::max(largest, photo.photoId);
-  }
+  PhotoList list = openCatalogue(db).photoList();
+  const std::int32_t firstId = nextNewPhotoId(list);
   const std::vector<std::string> images(options.operands.begin() + 1, options.operands.end());
-  checkPhotoCount(images.size(), largest + 1);
-  const bool shown = addPhotos(list, images, largest + 1, options);
+  checkPhotoCount(images.size(), firstId);
+  const bool shown = addPhotos(list, images, firstId, options);
   const std::string& out = options.output.empty() ? db : options.output;
   savePhotoDatabase(list, out);
   if (shown) {
@@ -197,10 +182,54 @@ int addCommand(const CliOptions& options) {
   return 0;
 }
 
+// The photo numbers named on the command line; a number that is not one is a usage error.
+std::set<std::int32_t> parsePhotoIds(const std::vector<std::string>& texts) {
+  std::set<std::int32_t> ids;
+  for (const std::string& text : texts) {
+    std::int32_t id = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, id);
+    if (error != std::errc() || last != end) {
+      usageError("a photo number must be a whole number, not '" + text + "'");
+    }
+    ids.insert(id);
+  }
+  return ids;
+}
+
+int removeCommand(const CliOptions& options) {
+  requireOperands(options, 2, SIZE_MAX, "remove");
+  refuseOptions(options, false, false, false, true, "remove");
+  const std::string& db = options.operands[0];
+  std::set<std::int32_t> unknown =
+      parsePhotoIds({options.operands.begin() + 1, options.operands.end()});
+  const PhotoCatalogue catalogue = openCatalogue(db);
+  // The others keep their numbers: the phone links contacts to them.
+  PhotoList kept;
+  for (std::size_t i = 0; i < catalogue.photos().size(); ++i) {
+    const std::int32_t id = catalogue.photos()[i].photoId;
+    if (unknown.erase(id) == 0) {
+      auto photo = std::make_unique<PhotoEntry>();
+      photo->image = std::make_unique<ToolkitBitmap>(catalogue.picture(i));
+      photo->photoId = id;
+      kept.append(std::move(photo));
+    }
+  }
+  if (!unknown.empty()) {
+    throw CliError(kExitFailure,
+                   db + ": no photo " + std::to_string(*unknown.begin()) + "; nothing was removed");
+  }
+  if (kept.empty()) {
+    throw CliError(kExitFailure, db + ": a database keeps at least one photo; nothing was removed");
+  }
+  savePhotoDatabase(kept, options.output.empty() ? db : options.output);
+  return 0;
+}
+
 // A Palm OS date (seconds since 1904-01-01) as ISO 8601.
 std::string isoDate(std::uint32_t palmSeconds) {
   using namespace std::chrono;
-  const sys_seconds moment{seconds{static_cast<std::int64_t>(palmSeconds) - kPalmEpochOffset}};
+  const sys_seconds moment{seconds{static_cast<std::int64_t>(palmSeconds) - palmEpochOffset()}};
   const sys_days day = floor<days>(moment);
   const year_month_day date{day};
   const hh_mm_ss time{moment - day};
@@ -247,55 +276,7 @@ std::string printable(const std::string& text) {
   return out;
 }
 
-struct ListedPhoto {
-  std::int32_t photoId = 0;
-  std::uint16_t pictureId = 0;
-  std::uint32_t pictureSize = 0;
-  std::optional<std::uint32_t> thumbnailSize;
-};
-
-ResourceDbPtr readDatabase(const std::string& path) {
-  ResourceDbPtr db(dbCreate());
-  std::FILE* stream = openForReading(path);
-  const std::uint32_t count = dbRead(db.get(), stream);
-  std::fclose(stream);
-  // A count of 0 is also the answer for a sound database without resources: only a file that
-  // holds at least a header and an empty table is one.
-  std::error_code error;
-  const auto size = std::filesystem::file_size(pathFromUtf8(path), error);
-  const bool emptyDatabase = !error && size >= kDbHeaderSize + kDbGapSize &&
-                             db->header.numRecords == 0 && dbFirstEntry(db.get()) == nullptr;
-  if (count == 0 && !emptyDatabase) {
-    throw CliError(kExitFailure, path + ": not a Palm OS resource database");
-  }
-  return db;
-}
-
-// The photos as opening the database makes them (in the window's order, the reverse of the
-// file's), each with its thumbnail where one is there.
-std::vector<ListedPhoto> listPhotos(ResourceDb* db) {
-  std::map<std::uint16_t, std::uint32_t> sizes;
-  for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e)) {
-    sizes.emplace(e->id, e->length);
-  }
-  std::vector<ListedPhoto> photos;
-  for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e)) {
-    if (isPictureRecordId(e->id) && e->length >= kPhotoPictureRecordLength) {
-      ListedPhoto photo;
-      photo.photoId = static_cast<std::int32_t>(photoIdForPictureRecord(e->id));
-      photo.pictureId = e->id;
-      photo.pictureSize = e->length;
-      const auto thumbnail = sizes.find(static_cast<std::uint16_t>(photo.photoId));
-      if (thumbnail != sizes.end()) {
-        photo.thumbnailSize = thumbnail->second;
-      }
-      photos.insert(photos.begin(), photo);
-    }
-  }
-  return photos;
-}
-
-void printListText(const ResourceDbHeader& header, const std::vector<ListedPhoto>& photos) {
+void printListText(const CatalogueHeader& header, const std::vector<CataloguedPhoto>& photos) {
   std::printf("name: %s\n", printable(header.name).c_str());
   std::printf("type: %s\ncreator: %s\nversion: %u\n", printable(fourChars(header.type)).c_str(),
               printable(fourChars(header.creator)).c_str(), header.version);
@@ -303,7 +284,7 @@ void printListText(const ResourceDbHeader& header, const std::vector<ListedPhoto
               isoDate(header.modificationDate).c_str(),
               header.lastBackupDate == 0 ? "never" : isoDate(header.lastBackupDate).c_str());
   std::printf("photos: %zu\n", photos.size());
-  for (const ListedPhoto& photo : photos) {
+  for (const CataloguedPhoto& photo : photos) {
     std::printf("photo %d: picture id %u (%u bytes)", photo.photoId, photo.pictureId,
                 photo.pictureSize);
     if (photo.thumbnailSize) {
@@ -315,7 +296,7 @@ void printListText(const ResourceDbHeader& header, const std::vector<ListedPhoto
   }
 }
 
-void printListJson(const ResourceDbHeader& header, const std::vector<ListedPhoto>& photos) {
+void printListJson(const CatalogueHeader& header, const std::vector<CataloguedPhoto>& photos) {
   std::printf("{\"name\": %s, \"type\": %s, \"creator\": %s, \"version\": %u,\n",
               jsonString(header.name).c_str(), jsonString(fourChars(header.type)).c_str(),
               jsonString(fourChars(header.creator)).c_str(), header.version);
@@ -325,7 +306,7 @@ void printListJson(const ResourceDbHeader& header, const std::vector<ListedPhoto
       header.lastBackupDate == 0 ? "null" : ("\"" + isoDate(header.lastBackupDate) + "\"").c_str());
   std::printf(" \"photos\": [");
   for (std::size_t i = 0; i < photos.size(); ++i) {
-    const ListedPhoto& photo = photos[i];
+    const CataloguedPhoto& photo = photos[i];
     std::printf("%s\n  {\"photo\": %d, \"picture\": {\"id\": %u, \"size\": %u}, \"thumbnail\": ",
                 i == 0 ? "" : ",", photo.photoId, photo.pictureId, photo.pictureSize);
     if (photo.thumbnailSize) {
@@ -340,49 +321,13 @@ void printListJson(const ResourceDbHeader& header, const std::vector<ListedPhoto
 int listCommand(const CliOptions& options) {
   requireOperands(options, 1, 1, "list");
   refuseOptions(options, false, true, false, false, "list");
-  ResourceDbPtr db = readDatabase(options.operands[0]);
-  const std::vector<ListedPhoto> photos = listPhotos(db.get());
+  const PhotoCatalogue catalogue = openCatalogue(options.operands[0], true);
   if (options.json) {
-    printListJson(db->header, photos);
+    printListJson(catalogue.header(), catalogue.photos());
   } else {
-    printListText(db->header, photos);
+    printListText(catalogue.header(), catalogue.photos());
   }
   return 0;
-}
-
-// A thumbnail record as a picture in the palette's colours, when its header describes one this
-// tool can show (8 bits per pixel, uncompressed, pixels within the record).
-std::optional<ToolkitBitmap> thumbnailPicture(const ResourceEntry* entry) {
-  if (entry->length < kBitmapHeaderSize) {
-    return std::nullopt;
-  }
-  const std::uint8_t* data = entry->data;
-  const unsigned width = (data[0] << 8) | data[1];
-  const unsigned height = (data[2] << 8) | data[3];
-  const unsigned rowBytes = (data[4] << 8) | data[5];
-  const unsigned pixelSize = data[8];
-  const unsigned compression = data[13];
-  if (width == 0 || height == 0 || pixelSize != 8 || compression != 0 || rowBytes < width ||
-      kBitmapHeaderSize + std::uint64_t{rowBytes} * height > entry->length) {
-    return std::nullopt;
-  }
-  ToolkitBitmap picture;
-  createBitmap(picture, static_cast<int>(width), static_cast<int>(height), 8, false, {});
-  for (unsigned y = 0; y < height; ++y) {
-    std::memcpy(picture.row(static_cast<int>(y)), data + kBitmapHeaderSize + y * rowBytes, width);
-  }
-  setPalette(picture, palmPalette());
-  return picture;
-}
-
-// What is wrong with a thumbnail record that cannot be shown, for the report of extract.
-std::string thumbnailFault(const ResourceEntry* entry) {
-  const std::uint32_t expected = photoRecordLength(kPhotoThumbnailSide);
-  if (entry->length < expected) {
-    return "is cut short (" + std::to_string(entry->length) + " of " + std::to_string(expected) +
-           " bytes)";
-  }
-  return "is not an 8-bit picture this tool can show";
 }
 
 int extractCommand(const CliOptions& options) {
@@ -390,8 +335,7 @@ int extractCommand(const CliOptions& options) {
   refuseOptions(options, false, false, false, false, "extract");
   const std::string& dbPath = options.operands[0];
   const std::filesystem::path dir = pathFromUtf8(options.operands[1]);
-  const PhotoList photos = openPhotos(dbPath);
-  ResourceDbPtr db = readDatabase(dbPath);
+  const PhotoCatalogue catalogue = openCatalogue(dbPath);
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   if (error) {
@@ -403,26 +347,19 @@ int extractCommand(const CliOptions& options) {
   const auto addFault = [&faults](const std::string& fault) {
     faults += (faults.empty() ? "" : "; ") + fault;
   };
-  for (ResourceEntry* e = dbFirstEntry(db.get()); e != nullptr; e = entryNext(e)) {
-    if (isPictureRecordId(e->id) && e->length >= 2 && e->length < kPhotoPictureRecordLength &&
-        ((e->data[0] << 8) | e->data[1]) == kPhotoPictureSide) {
-      addFault("the picture of photo " + std::to_string(photoIdForPictureRecord(e->id)) +
-               " is cut short (" + std::to_string(e->length) + " of " +
-               std::to_string(kPhotoPictureRecordLength) + " bytes)");
-    }
+  for (const CutShortPicture& picture : catalogue.cutShortPictures()) {
+    addFault("the picture of photo " + std::to_string(picture.photoId) + " is cut short (" +
+             std::to_string(picture.size) + " of " + std::to_string(picture.expected) + " bytes)");
   }
   try {
-    for (const PhotoEntry& photo : photos) {
-      const std::string number = std::to_string(photo.photoId);
-      writePngFile(utf8FromPath(dir / (number + ".png")), *photo.image);
-      const ResourceEntry* thumbnail =
-          dbFindEntry(db.get(), kPhotoRecordType, thumbnailRecordId(photo.photoId));
-      if (thumbnail != nullptr) {
-        if (const auto picture = thumbnailPicture(thumbnail)) {
-          writePngFile(utf8FromPath(dir / (number + "-thumb.png")), *picture);
-        } else {
-          addFault("the thumbnail of photo " + number + " " + thumbnailFault(thumbnail));
-        }
+    for (std::size_t i = 0; i < catalogue.photos().size(); ++i) {
+      const std::string number = std::to_string(catalogue.photos()[i].photoId);
+      writePngFile(utf8FromPath(dir / (number + ".png")), catalogue.picture(i));
+      std::string fault;
+      if (const auto thumbnail = catalogue.thumbnail(i, &fault)) {
+        writePngFile(utf8FromPath(dir / (number + "-thumb.png")), *thumbnail);
+      } else if (!fault.empty()) {
+        addFault("the thumbnail of photo " + number + " " + fault);
       }
     }
   } catch (const PLTextException& failure) {
@@ -491,6 +428,11 @@ constexpr Command kCommands[] = {
      "Adds one photo per image to the photos of DB.pdb, numbered above the largest number\n"
      "there, and writes the result to OUT.pdb, or back to DB.pdb without -o. --jobs N\n"
      "prepares N photos at once (default: one per core).\n"},
+    {"remove", removeCommand,
+     "Usage: quendrel-cli remove DB.pdb ID... [-o OUT.pdb]\n"
+     "Removes the photos numbered ID (and their thumbnails) from DB.pdb and writes the result\n"
+     "to OUT.pdb, or back to DB.pdb without -o. The other photos keep their numbers. A number\n"
+     "that DB.pdb does not hold, or removing every photo, is an error and writes nothing.\n"},
     {"list", listCommand,
      "Usage: quendrel-cli list DB.pdb [--json]\n"
      "Shows the database header and, for every photo, its number, record ids and sizes.\n"},

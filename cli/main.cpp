@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  make OUT.pdb IMAGE...            a new database from image files\n"
     "  add DB.pdb IMAGE... [-o OUT.pdb] photos added to an existing database\n"
+    "  remove DB.pdb ID... [-o OUT.pdb] photos removed by number; the others keep theirs\n"
     "  list DB.pdb [--json]             the database header and its photos\n"
     "  extract DB.pdb DIR               every photo and thumbnail as PNG files\n"
     "  crop IMAGE OUT.png|- [--dither]  the 160 x 160 square a photo would get (- for\n"

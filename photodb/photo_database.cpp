@@ -13,6 +13,7 @@
 #include "photodb/bmp_reader.h"
 #include "photodb/file_replace.h"
 #include "photodb/palm_palette.h"
+#include "photodb/photo_catalogue.h"
 #include "photodb/photo_record.h"
 #include "photodb/resource_db.h"
 #include "support/fatal.h"
@@ -396,35 +397,9 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path) {
 }
 
 PhotoList openPhotoDatabase(std::FILE* stream) {
-  ResourceDbPtr db(dbCreate());
-  std::uint32_t count = 0;
-  if (db != nullptr && stream != nullptr) {
-    count = dbRead(db.get(), stream);
+  try {
+    return PhotoCatalogue::open(stream, std::string(), false).photoList();
+  } catch (const OpenError&) {
+    return PhotoList();
   }
-  if (stream != nullptr) {
-    std::fclose(stream);
-  }
-  PhotoList photos;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    EntryPtr entry(dbPopFirstEntry(db.get()));
-    if (entry == nullptr) {
-      break;
-    }
-    if (!isPictureRecordId(entry->id) || entry->length < kPhotoPictureRecordLength) {
-      continue;
-    }
-    auto picture = std::make_unique<ToolkitBitmap>();
-    const int side = static_cast<int>(kPhotoPictureSide);
-    createBitmap(*picture, side, side, 8, false, Resolution{});
-    const std::uint8_t* pixels = entryData(entry.get()) + kBitmapHeaderSize;
-    for (int y = 0; y < side; ++y) {
-      std::memcpy(picture->row(y), pixels + static_cast<std::size_t>(y) * side, side);
-    }
-    setPalette(*picture, palmPalette());
-    auto photo = std::make_unique<PhotoEntry>();
-    photo->image = std::move(picture);
-    photo->photoId = static_cast<std::int32_t>(photoIdForPictureRecord(entry->id));
-    photos.prepend(std::move(photo));
-  }
-  return photos;
 }

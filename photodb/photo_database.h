@@ -60,5 +60,6 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path);
 // is 4000 or more and that holds at least a 160 × 160 record becomes a photo: photoId = id - 2000,
 // an 8-bit 160 × 160 picture with the Palm palette. The list runs in the reverse of the file's
 // resource order. An empty list when the file cannot be read as a database or holds no photo.
-// Throws PLTextException only when memory for a picture runs out.
+// Throws PLTextException only when memory for a picture runs out. PhotoCatalogue (which this
+// reads through) tells the two kinds of failure apart.
 PhotoList openPhotoDatabase(std::FILE* stream);

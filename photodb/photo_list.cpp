@@ -1,5 +1,7 @@
 #include "photodb/photo_list.h"
 
+#include <algorithm>
+
 std::size_t PhotoList::size() const {
   std::size_t count = 0;
   for (const PhotoEntry* entry = first_.get(); entry != nullptr; entry = entry->next.get()) {
@@ -49,4 +51,12 @@ void PhotoList::clear() {
   while (entry != nullptr) {
     entry = std::move(entry->next);
   }
+}
+
+std::int32_t nextNewPhotoId(const PhotoList& list) {
+  std::int32_t largest = kFirstPhotoId - 1;
+  for (const PhotoEntry& photo : list) {
+    largest = std::max(largest, photo.photoId);
+  }
+  return largest + 1;
 }

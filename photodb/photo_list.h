@@ -79,3 +79,9 @@ class PhotoList {
  private:
   std::unique_ptr<PhotoEntry> first_;
 };
+
+// The first number new photos get in a database without photos.
+inline constexpr std::int32_t kFirstPhotoId = 2001;
+// The number the next new photo gets: one above the largest in list, and never below
+// kFirstPhotoId. Photos are never renumbered, because the phone links contacts to the numbers.
+std::int32_t nextNewPhotoId(const PhotoList& list);

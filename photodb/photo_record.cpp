@@ -59,3 +59,30 @@ std::uint8_t* packPixels(const std::uint8_t* pixels, std::uint32_t width, std::u
   }
   return packed;
 }
+
+bool readBitmapHeader(const std::uint8_t* record, std::uint32_t length, BitmapHeader& header) {
+  if (length < kBitmapHeaderSize) {
+    return false;
+  }
+  const auto word = [record](std::size_t offset) {
+    return static_cast<std::uint16_t>(readBigEndian(record + offset, 2));
+  };
+  header.width = word(offsetof(BitmapHeader, width));
+  header.height = word(offsetof(BitmapHeader, height));
+  header.rowBytes = word(offsetof(BitmapHeader, rowBytes));
+  header.flags[0] = reverseBits(record[offsetof(BitmapHeader, flags)]);
+  header.flags[1] = reverseBits(record[offsetof(BitmapHeader, flags) + 1]);
+  header.pixelSize = record[offsetof(BitmapHeader, pixelSize)];
+  header.version = record[offsetof(BitmapHeader, version)];
+  header.nextDepthOffset = word(offsetof(BitmapHeader, nextDepthOffset));
+  header.transparentIndex = record[offsetof(BitmapHeader, transparentIndex)];
+  header.compressionType = record[offsetof(BitmapHeader, compressionType)];
+  std::memcpy(&header.reserved, record + offsetof(BitmapHeader, reserved), sizeof header.reserved);
+  return true;
+}
+
+bool isReadableBitmap(const BitmapHeader& header, std::uint32_t length) {
+  return header.width != 0 && header.height != 0 && header.pixelSize == kPhotoPixelSize &&
+         header.compressionType == 0 && header.rowBytes >= header.width &&
+         kBitmapHeaderSize + std::uint64_t{header.rowBytes} * header.height <= length;
+}

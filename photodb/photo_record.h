@@ -86,6 +86,18 @@ void bitmapHeaderToFileOrder(std::uint8_t* record);
 // fit in 32 bits. The caller releases it with freeBlock.
 std::uint8_t* packPixels(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height);
 
+// --- Reading records ----------------------------------------------------------------------------
+
+// The header at the start of a record of length bytes, from file order into host order (the
+// inverse of bitmapHeaderToFileOrder without the colour table's count). False when the record is
+// shorter than a header.
+bool readBitmapHeader(const std::uint8_t* record, std::uint32_t length, BitmapHeader& header);
+
+// Whether a record of length bytes with this header holds pixels this program can show: 8 bits
+// per pixel, uncompressed, sides above 0, rows at least width bytes apart and all of them within
+// the record. The pixels then start at kBitmapHeaderSize, rowBytes apart.
+bool isReadableBitmap(const BitmapHeader& header, std::uint32_t length);
+
 // Record ids. A photo's thumbnail has id photoId, its picture photoId + 2000.
 inline constexpr std::uint32_t kPictureIdOffset = 2000;
 constexpr std::uint32_t thumbnailRecordId(std::uint32_t photoId) {
@@ -104,4 +116,9 @@ constexpr bool isPictureRecordId(std::uint32_t id) {
 }
 constexpr std::uint32_t photoIdForPictureRecord(std::uint32_t id) {
   return id - kPictureIdOffset;
+}
+// The record of resource id and length bytes is a photo's picture: a picture id holding at least
+// a whole 160 x 160 record. Its header is not consulted; the pixels are taken as 160 rows of 160.
+constexpr bool isPhotoPictureRecord(std::uint32_t id, std::uint32_t length) {
+  return isPictureRecordId(id) && length >= kPhotoPictureRecordLength;
 }

@@ -280,6 +280,55 @@ TEST_F(CliTest, JobsDoNotChangeTheDatabase) {
   EXPECT_EQ(fs::file_size(path("grown-4.pdb")), databaseSize(12));
 }
 
+// Removing photos leaves the others their numbers and their records as they were.
+TEST_F(CliTest, RemoveKeepsTheNumbersOfTheOthers) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  const std::string b = makeImage("b.png", "180x240", "gradient:yellow-green");
+  ASSERT_EQ(cli({"make", "db.pdb", a, b, a}).status, 0);
+  const std::string before = readFile(path("db.pdb"));
+
+  const ProcessResult run = cli({"remove", "db.pdb", "2002", "-o", "out.pdb"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(path("db.pdb")), before) << "-o leaves the source alone";
+  EXPECT_EQ(fs::file_size(path("out.pdb")), databaseSize(2));
+  const auto original = test_files::resourcesById(before);
+  const auto removed = test_files::resourcesById(readFile(path("out.pdb")));
+  EXPECT_EQ(removed.count(2002) + removed.count(4002), 0u);
+  // The pictures stay byte for byte; thumbnails are made again from them, as add makes them.
+  for (const int id : {4001, 4003}) {
+    ASSERT_EQ(removed.count(id), 1u) << id;
+    EXPECT_TRUE(removed.at(id) == original.at(id)) << id;
+  }
+  EXPECT_EQ(removed.count(2001) + removed.count(2003), 2u);
+
+  ASSERT_EQ(cli({"remove", "db.pdb", "2003", "2001"}).status, 0);
+  const ProcessResult list = cli({"list", "db.pdb"});
+  EXPECT_NE(list.out.find("photos: 1\nphoto 2002:"), std::string::npos) << list.out;
+  EXPECT_EQ(strayFiles({"a.png", "b.png", "db.pdb", "out.pdb"}), std::set<std::string>{});
+}
+
+// A removal that cannot be done writes nothing: an unknown number, every photo, a failed save.
+TEST_F(CliTest, RemoveThatFailsChangesNothing) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "db.pdb", a, a, a}).status, 0);
+  const std::string before = readFile(path("db.pdb"));
+
+  const ProcessResult unknown = cli({"remove", "db.pdb", "2001", "2009"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "quendrel-cli: db.pdb: no photo 2009; nothing was removed\n");
+  const ProcessResult every = cli({"remove", "db.pdb", "2001", "2002", "2003", "-o", "o.pdb"});
+  EXPECT_EQ(every.status, 1);
+  EXPECT_NE(every.err.find("at least one photo"), std::string::npos) << every.err;
+  EXPECT_EQ(cli({"remove", "db.pdb", "20x1"}).status, 2);
+  // The intermediate pictures fit under the limit; the 63 KB database does not.
+  const ProcessResult limited =
+      shell("ulimit -f 55 && " + quote(QUENDREL_CLI_PATH) + " remove db.pdb 2002");
+  EXPECT_EQ(limited.status, 3) << limited.err;
+
+  EXPECT_EQ(readFile(path("db.pdb")), before);
+  EXPECT_EQ(strayFiles({"a.png", "db.pdb"}), std::set<std::string>{});
+}
+
 TEST_F(CliTest, ListShowsTheHeaderAndEveryPhoto) {
   const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
   ASSERT_EQ(cli({"make", "db.pdb", a, a}).status, 0);

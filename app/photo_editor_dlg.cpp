@@ -13,7 +13,7 @@ CPhotoEditorDlg::CPhotoEditorDlg(ui::Dialog* parent)
   installResources();
   // The preview frame is where the 160 × 160 crop is drawn 1:1; dialog units are raised until
   // it fits whatever the font.
-  requireMinimumSize(IDC_PREVIEW, kCropSide, kCropSide);
+  requireMinimumSize(IDC_PREVIEW, kPhotoSide, kPhotoSide);
   windowIcon = loadIconResource(IDR_MAINFRAME);
 }
 
@@ -132,9 +132,9 @@ void CPhotoEditorDlg::OnPaint() {
   ui::DeviceContext dc(*GetDlgItem(IDC_PREVIEW));
   if (!editor_.editing()) {
     dc.SelectStockBlackBrush();
-    dc.Rectangle(0, 0, kCropSide, kCropSide);
+    dc.Rectangle(0, 0, kPhotoSide, kPhotoSide);
   } else {
-    dc.IntersectClipRect(0, 0, kCropSide, kCropSide);
+    dc.IntersectClipRect(0, 0, kPhotoSide, kPhotoSide);
     if (item<ui::CheckBox>(IDC_AS_ON_PHONE)->GetCheck() == ui::BST_CHECKED) {
       // The same quantization a save applies, so the preview is the saved picture.
       ToolkitBitmap onPhone;

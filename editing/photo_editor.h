@@ -106,6 +106,6 @@ class PhotoEditor {
 
   // The picture at 32 bits with its shorter side at most kReducedSide, for approximate previews;
   // empty until the first one.
-  static constexpr int kReducedSide = 2 * kCropSide;
+  static constexpr int kReducedSide = 2 * kPhotoSide;
   ToolkitBitmap reduced_;
 };

@@ -5,17 +5,17 @@
 
 namespace {
 
-constexpr double kSide = kCropSide;
+constexpr double kSide = kPhotoSide;
 
 // Share of the overflow beyond the crop side that one pan position stands for.
 double overflowPerPosition(int extent) {
-  return extent > kCropSide ? (extent - kCropSide) * 0.01 : 0.0;
+  return extent > kPhotoSide ? (extent - kPhotoSide) * 0.01 : 0.0;
 }
 
 // Pan position of an origin, truncated toward zero. An extent without overflow has only
 // position 0 (the division would otherwise be by zero).
 int positionOfOrigin(int origin, int extent) {
-  if (extent <= kCropSide) {
+  if (extent <= kPhotoSide) {
     return 0;
   }
   return static_cast<int>(origin / (extent - kSide) * 100.0);
@@ -101,14 +101,14 @@ void requireFitsEveryZoom(BitmapSize decoded) {
 int cropOriginForPan(int extent, int panPosition) {
   const int origin = static_cast<int>(panPosition * overflowPerPosition(extent));
   if (origin > extent) {
-    return extent <= kCropSide ? 0 : extent - kCropSide;
+    return extent <= kPhotoSide ? 0 : extent - kPhotoSide;
   }
   return origin;
 }
 
 int clampCropOrigin(int origin, int extent) {
-  if (extent - origin < kCropSide) {
-    return std::max(extent - kCropSide, 0);
+  if (extent - origin < kPhotoSide) {
+    return std::max(extent - kPhotoSide, 0);
   }
   return origin;
 }
@@ -122,7 +122,7 @@ PanStep stepBack(int origin, int extent, int step) {
 }
 
 PanStep stepForward(int origin, int extent, int step) {
-  const int limit = extent - kCropSide;
+  const int limit = extent - kPhotoSide;
   if (origin >= limit) {
     return {origin, -1};
   }
@@ -131,6 +131,6 @@ PanStep stepForward(int origin, int extent, int step) {
 }
 
 CropRect previewCropRect(BitmapSize working, int cropX, int top) {
-  return {cropX, top, std::min(working.width, cropX + kCropSide),
-          std::min(working.height, top + kCropSide)};
+  return {cropX, top, std::min(working.width, cropX + kPhotoSide),
+          std::min(working.height, top + kPhotoSide)};
 }

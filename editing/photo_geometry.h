@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "imaging/photo_side.h"  // kPhotoSide: the side of a stored photo and of the preview
 #include "imaging/toolkit.h"
 
-inline constexpr int kCropSide = 160;         // side of a stored photo and of the preview
 inline constexpr int kMaxZoomFactor = 5;      // zoom 100 shows the picture five times the fit
 inline constexpr int kMaxZoomPosition = 100;  // zoom positions run from 0 to this
 inline constexpr int kMaxPanPosition = 100;   // pan positions run from 0 to this

@@ -19,7 +19,7 @@ const ResourceEntry* entryOf(const void* record) {
 // The picture of a photo picture record: 160 rows of 160 palette indices after the header.
 ToolkitBitmap pictureOfRecord(const ResourceEntry* entry) {
   ToolkitBitmap picture;
-  const int side = static_cast<int>(kPhotoPictureSide);
+  const int side = kPhotoSide;
   createBitmap(picture, side, side, 8, false, Resolution{});
   const std::uint8_t* pixels = entry->data + kBitmapHeaderSize;
   for (int y = 0; y < side; ++y) {
@@ -102,7 +102,7 @@ PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
       catalogue.pictureRecords_.insert(catalogue.pictureRecords_.begin(), e);
       catalogue.thumbnailRecords_.insert(catalogue.thumbnailRecords_.begin(), thumbnail);
     } else if (isPictureRecordId(e->id) && e->length >= 2 &&
-               readBigEndian(e->data, 2) == kPhotoPictureSide) {
+               readBigEndian(e->data, 2) == std::uint32_t{kPhotoSide}) {
       // Never became a photo; its header still tells what it was meant to be.
       catalogue.cutShort_.push_back({static_cast<std::int32_t>(photoIdForPictureRecord(e->id)),
                                      e->length, kPhotoPictureRecordLength});

@@ -144,8 +144,8 @@ ConvertedPicture& readConvertedPicture(SaveJob& job) {
   bmpGetSize(&reader, &width, &height);
   // Records are square and of one of the two photo sizes; anything else is not a picture this
   // pipeline made and would not fit its record.
-  if (width != height || (width != static_cast<std::int32_t>(kPhotoPictureSide) &&
-                          width != static_cast<std::int32_t>(kPhotoThumbnailSide))) {
+  if (width != height ||
+      (width != kPhotoSide && width != static_cast<std::int32_t>(kPhotoThumbnailSide))) {
     errno = 0;
     failWithSystemError(Kind::kTemporaryFolder,
                         "%s must be a monochrome or 256 indexed color BMP file", path.c_str());
@@ -337,10 +337,10 @@ void checkSavable(const PhotoList& list) {
                           static_cast<int>(photo.photoId), static_cast<int>(kMinPhotoId),
                           static_cast<int>(kMaxPhotoId));
     }
-    if (photo.image == nullptr || photo.image->width() != static_cast<int>(kPhotoPictureSide) ||
-        photo.image->height() != static_cast<int>(kPhotoPictureSide)) {
-      failWithSystemError(Kind::kUnfinished, "Photo %d is not a finished %u x %u picture",
-                          static_cast<int>(photo.photoId), kPhotoPictureSide, kPhotoPictureSide);
+    if (photo.image == nullptr || photo.image->width() != kPhotoSide ||
+        photo.image->height() != kPhotoSide) {
+      failWithSystemError(Kind::kUnfinished, "Photo %d is not a finished %d x %d picture",
+                          static_cast<int>(photo.photoId), kPhotoSide, kPhotoSide);
     }
     pictureIds.insert(static_cast<std::int32_t>(pictureRecordId(photo.photoId)));
   }

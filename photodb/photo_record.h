@@ -17,11 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/photo_side.h"
 #include "photodb/resource_db.h"
 
 inline constexpr std::uint32_t kPhotoRecordType = fourCharCode("Tbmp");  // 0x54626D70
 inline constexpr std::uint32_t kBitmapHeaderSize = 16;
-inline constexpr std::uint32_t kPhotoPictureSide = 160;
 inline constexpr std::uint32_t kPhotoThumbnailSide = 78;
 inline constexpr std::uint8_t kPhotoPixelSize = 8;
 inline constexpr std::uint8_t kPhotoBitmapVersion = 2;
@@ -32,7 +32,7 @@ inline constexpr int kBitmapFlagColorTable = 1;
 constexpr std::uint32_t photoRecordLength(std::uint32_t side) {
   return (kBitmapHeaderSize + side * side + 3) & ~std::uint32_t{3};
 }
-inline constexpr std::uint32_t kPhotoPictureRecordLength = photoRecordLength(kPhotoPictureSide);
+inline constexpr std::uint32_t kPhotoPictureRecordLength = photoRecordLength(kPhotoSide);
 inline constexpr std::uint32_t kPhotoThumbnailRecordLength = photoRecordLength(kPhotoThumbnailSide);
 static_assert(kPhotoPictureRecordLength == 25616 && kPhotoThumbnailRecordLength == 6100);
 
@@ -108,7 +108,7 @@ constexpr std::uint32_t pictureRecordId(std::uint32_t photoId) {
 }
 // When building records: ids above 4000 are 160 × 160 pictures, all others 78 × 78 thumbnails.
 constexpr std::uint32_t recordSideForId(std::uint32_t id) {
-  return id > 4000 ? kPhotoPictureSide : kPhotoThumbnailSide;
+  return id > 4000 ? std::uint32_t{kPhotoSide} : kPhotoThumbnailSide;
 }
 // When opening a database: ids of 4000 and above are taken as pictures of photo id - 2000.
 constexpr bool isPictureRecordId(std::uint32_t id) {

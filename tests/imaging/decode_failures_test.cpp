@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
+#include <set>
+#include <string>
 
 #include "imaging/decoders.h"
 #include "imaging/toolkit.h"
@@ -388,9 +391,26 @@ TEST_P(DecodeRegression, FailsCleanly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzz, DecodeRegression,
-                         ::testing::Values(FixtureCase{"psd-alpha-matte-out-of-range.psd"},
-                                           FixtureCase{"heif-memory-bomb.heic"}),
-                         caseName);
+constexpr FixtureCase kRegressions[] = {{"psd-alpha-matte-out-of-range.psd"},
+                                        {"heif-memory-bomb.heic"}};
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, DecodeRegression, ::testing::ValuesIn(kRegressions), caseName);
+
+// The folder holds inputs and every one of them is replayed above: a kept input that is not
+// listed, or a folder left empty, would otherwise test nothing without a word.
+TEST(DecodeRegressions, EveryKeptInputIsReplayed) {
+  std::set<std::string> kept;
+  for (const auto& item : std::filesystem::directory_iterator(fixturePath("regressions"))) {
+    if (item.is_regular_file() && item.path().extension() != ".md") {
+      kept.insert(item.path().filename().string());
+    }
+  }
+  std::set<std::string> replayed;
+  for (const FixtureCase& regression : kRegressions) {
+    replayed.insert(regression.file);
+  }
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(kept, replayed);
+}
 
 }  // namespace

@@ -32,7 +32,9 @@ TEST(PhotodbRegressions, TheFolderExists) {
 
 TEST(PhotodbRegressions, DbReadInputs) {
   TempDir dir;
-  for (const fs::path& input : regressionInputs("dbread-")) {
+  const std::vector<fs::path> inputs = regressionInputs("dbread-");
+  ASSERT_FALSE(inputs.empty()) << "no dbread- input kept";
+  for (const fs::path& input : inputs) {
     SCOPED_TRACE(input.filename().string());
     ResourceDbPtr db;
     if (readDbFile(input.string(), db) > 0) {
@@ -42,7 +44,9 @@ TEST(PhotodbRegressions, DbReadInputs) {
 }
 
 TEST(PhotodbRegressions, BmpReaderInputs) {
-  for (const fs::path& input : regressionInputs("bmpreader-")) {
+  const std::vector<fs::path> inputs = regressionInputs("bmpreader-");
+  ASSERT_FALSE(inputs.empty()) << "no bmpreader- input kept";
+  for (const fs::path& input : inputs) {
     SCOPED_TRACE(input.filename().string());
     BmpReader reader;
     if (bmpOpen(&reader, input.string().c_str()) != 1) {

@@ -10,6 +10,7 @@
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
+#include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
 #include "ui/modal.h"
 
@@ -307,13 +308,14 @@ void CPhotoEditorDlg::OnOpenImageDb() {
 }
 
 void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) {
-    return;
-  }
+  // A file that cannot be read, is no photo database or holds no photos changes nothing.
+  std::optional<PhotoCatalogue> catalogue;
   PhotoList opened;
   try {
-    opened = openPhotoDatabase(stream);
+    catalogue.emplace(PhotoCatalogue::open(path));
+    opened = catalogue->photoList();
+  } catch (const OpenError&) {
+    return;
   } catch (const PLTextException& failure) {
     reportToolkitFailure(failure);
     return;
@@ -334,7 +336,10 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   for (const PhotoEntry& entry : photoList) {
     const int position = list->GetItemCount();
     list->InsertItem(position, "Img " + std::to_string(position));
-    showListRow(position, entry, *entry.image);
+    // The row shows the photo's own thumbnail where it has a readable one.
+    const std::optional<ToolkitBitmap> thumbnail =
+        catalogue->thumbnail(static_cast<std::size_t>(position), nullptr);
+    showListRow(position, entry, thumbnail ? *thumbnail : *entry.image);
   }
   enableRemoveImage();
   repaintWindow();

@@ -780,6 +780,34 @@ TEST_F(PhotoCommands, EachRowShowsItsPictureAndNumber) {
   }
 }
 
+// After Open a row shows the photo's own stored thumbnail, not its picture scaled down.
+TEST_F(PhotoCommands, AfterOpenARowShowsTheStoredThumbnail) {
+  addImage(picture("one.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
+  responder.files.push_back(path("one.pdb"));
+  press(IDC_SAVE);
+  // Paint the thumbnail (resource 2001, 78 × 78 at 8 bits after its 16-byte header) one colour.
+  std::string file = readFile(path("one.pdb"));
+  const std::uint8_t index = 230;
+  for (unsigned i = 0; i < test_files::be16(file, 76); ++i) {
+    const std::size_t entry = 78 + 10 * i;
+    if (test_files::be16(file, entry + 4) == 2001) {
+      const std::size_t pixels = test_files::be32(file, entry + 6) + 16;
+      std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(pixels), 78 * 78,
+                  static_cast<char>(index));
+    }
+  }
+  std::ofstream(path("one.pdb"), std::ios::binary | std::ios::trunc) << file;
+  responder.files.push_back(path("one.pdb"));
+  press(IDC_OPEN_IMAGEDB);
+  ASSERT_EQ(list()->GetItemCount(), 1);
+  const QImage shown = list()->GetItemImage(0);
+  ASSERT_FALSE(shown.isNull());
+  const PaletteEntry colour = palmPalette()[index];
+  EXPECT_EQ(shown.pixel(kListImageSide / 2, kListImageSide / 2),
+            qRgb(colour.red, colour.green, colour.blue));
+}
+
 // Removing photos: asked once, the selected photos and their records go, the others keep their
 // numbers, and the photo after the removed ones is shown.
 struct RemoveCase {

@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPosixFileSystem =
+[[maybe_unused]] constexpr const char* kPosixFileSystem =
     "symbolic links, owners and permission bits are POSIX file-system features";
 
 namespace {

@@ -1,10 +1,10 @@
 #include <QApplication>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "app/memory.h"
 #include "app/photo_editor_app.h"
+#include "support/native_file.h"
 
 #ifndef QUENDREL_VERSION
 #define QUENDREL_VERSION "unknown"
@@ -49,10 +49,7 @@ int main(int argc, char** argv) {
     return status;
   }
   keepLargeBlocksForReuse();
-#ifdef SIGXFSZ
-  // A file-size limit must make a save fail (and keep the old file) rather than end the program.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  failWritesPastTheFileSizeLimit();
   QApplication application(argc, argv);
   theApp.filesToOpen.assign(argv + 1, argv + argc);
   return theApp.Run();

@@ -57,13 +57,13 @@ ToolkitBitmap* CPhotoEditorDlg::imageAtIndex(int position) const {
   if (position < 0) {
     return nullptr;
   }
-  PhotoEntry* entry = photoList.at(static_cast<std::size_t>(position));
+  PhotoEntry* entry = photoList_.at(static_cast<std::size_t>(position));
   return entry != nullptr ? entry->image.get() : nullptr;
 }
 
 void CPhotoEditorDlg::clearPhotoList() {
   editor_.clear();
-  photoList.clear();
+  photoList_.clear();
 }
 
 void CPhotoEditorDlg::enablePhotoCommands(bool enabled) {
@@ -102,7 +102,7 @@ void CPhotoEditorDlg::OnRemoveImage() {
     resetZoomAndPan();
   }
   for (auto position = removed.rbegin(); position != removed.rend(); ++position) {
-    photoList.remove(static_cast<std::size_t>(*position));
+    photoList_.remove(static_cast<std::size_t>(*position));
     list->DeleteItem(*position);
   }
   unsavedPhotos_ = true;
@@ -186,26 +186,29 @@ void CPhotoEditorDlg::reportInvalidImage(const std::string& path, const PLTextEx
 
 void CPhotoEditorDlg::addImageFile(const std::string& path) {
   std::unique_ptr<ToolkitBitmap> picture = readImageFile(path);
-  if (picture == nullptr) {
-    return;
+  if (picture != nullptr) {
+    addPicture(std::move(picture), path);
   }
+}
+
+void CPhotoEditorDlg::addPicture(std::unique_ptr<ToolkitBitmap> picture, const std::string& name) {
   try {
     // Shown before the photo joins the list, so that a picture too large to scale changes
     // nothing.
     showPicture(picture.get());
   } catch (const PLTextException& failure) {
-    reportInvalidImage(path, failure);
+    reportInvalidImage(name, failure);
     return;
   }
   auto entry = std::make_unique<PhotoEntry>();
   entry->image = std::move(picture);
   enablePhotoCommands(false);
-  nextPhotoId = nextPhotoId + 1;
-  entry->photoId = nextPhotoId;
-  const PhotoEntry& added = photoList.append(std::move(entry));
+  lastPhotoId_ = lastPhotoId_ + 1;
+  entry->photoId = lastPhotoId_;
+  const PhotoEntry& added = photoList_.append(std::move(entry));
   unsavedPhotos_ = true;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  showListRow(list->InsertItem(list->GetItemCount(), path), added, editor_.working());
+  showListRow(list->InsertItem(list->GetItemCount(), name), added, editor_.working());
   repaintWindow();
 }
 
@@ -224,7 +227,7 @@ void CPhotoEditorDlg::OnReplaceImage() {
     return;
   }
   int position = 0;
-  PhotoEntry* entry = photoList.first();
+  PhotoEntry* entry = photoList_.first();
   while (entry != nullptr && entry->image.get() != editor_.picture()) {
     entry = entry->next.get();
     ++position;
@@ -266,7 +269,7 @@ void CPhotoEditorDlg::OnFinalizeImage() {
 
 void CPhotoEditorDlg::showFinalizedRow() {
   int position = 0;
-  for (const PhotoEntry& entry : photoList) {
+  for (const PhotoEntry& entry : photoList_) {
     if (entry.image.get() == editor_.picture()) {
       showListRow(position, entry, *entry.image);
       return;
@@ -328,12 +331,12 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   if (!showAtZoomZero(opened.first()->image.get())) {
     return;
   }
-  photoList = std::move(opened);
+  photoList_ = std::move(opened);
   resetPhotoListView();
   unsavedPhotos_ = false;
-  nextPhotoId = nextNewPhotoId(photoList) - 1;
+  lastPhotoId_ = nextNewPhotoId(photoList_) - 1;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  for (const PhotoEntry& entry : photoList) {
+  for (const PhotoEntry& entry : photoList_) {
     const int position = list->GetItemCount();
     list->InsertItem(position, "Img " + std::to_string(position));
     // The row shows the photo's own thumbnail where it has a readable one.
@@ -355,7 +358,7 @@ void CPhotoEditorDlg::OnOK() {
     return;
   }
   try {
-    savePhotoDatabase(photoList, *path);
+    savePhotoDatabase(photoList_, *path);
     unsavedPhotos_ = false;
   } catch (const SaveError& failure) {
     MessageBox(failure.what());

@@ -72,13 +72,19 @@ class CPhotoEditorDlg : public ui::Dialog {
   std::optional<std::string> chooseImageFile();
   // Adds the picture of an image file as a new photo, as Add Image does after its dialog.
   void addImageFile(const std::string& path);
+  // Adds a decoded picture as a new photo, its row named name, and starts editing it; a picture
+  // too large to show is reported (as the file name) and not added.
+  void addPicture(std::unique_ptr<ToolkitBitmap> picture, const std::string& name);
   // Replaces the photos with those of a database file, as Open ImageDB does after its dialog.
   void openDatabaseFile(const std::string& path);
   // Whether a photo was added, replaced or finalized since the last open or save.
   bool hasUnsavedPhotos() const { return unsavedPhotos_; }
 
-  int nextPhotoId = kFirstPhotoId - 1;  // the last photo id handed out
-  PhotoList photoList;                  // the photos being edited, in list view order
+  // The photos being edited, in list view order.
+  const PhotoList& photos() const { return photoList_; }
+  // The last photo number handed out; the next new photo gets the one after it.
+  int lastPhotoId() const { return lastPhotoId_; }
+
   QIcon windowIcon;
 
  protected:
@@ -119,5 +125,7 @@ class CPhotoEditorDlg : public ui::Dialog {
   void panByScrollCode(PanAxis axis, unsigned code, unsigned position);
 
   PhotoEditor editor_;
+  PhotoList photoList_;
+  int lastPhotoId_ = kFirstPhotoId - 1;
   bool unsavedPhotos_ = false;
 };

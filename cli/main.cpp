@@ -1,7 +1,6 @@
 // quendrel-cli: the command-line companion of the photo database editor, for many photos at once
 // and for scripts. Each photo goes through exactly the steps of the window (decode, enlarge a
 // small picture, zoom, pan, crop), so both write the same records.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +13,7 @@
 #include "imaging/toolkit.h"
 #include "photodb/photo_database.h"
 #include "support/fatal.h"
+#include "support/native_file.h"
 
 namespace {
 
@@ -57,11 +57,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef SIGXFSZ
-  // A file-size limit must fail the write (and so the save, which leaves the old file alone)
-  // instead of killing the process halfway.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  failWritesPastTheFileSizeLimit();
   const std::vector<std::string> args = commandArguments(argc, argv);
   try {
     return runCommand(args, kUsage);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 // Small enough that a legal but huge header costs a run little memory and time, large enough
 // that the size checks and every decoding path are reached.

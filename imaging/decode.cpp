@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 #include "support/native_file.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 namespace {

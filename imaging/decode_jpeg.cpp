@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "imaging/decoders.h"
-#include "imaging/jpeg_error.h"
+#include "decoders.h"
+#include "jpeg_error.h"
 
 namespace decoders {
 namespace {

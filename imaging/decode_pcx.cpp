@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 namespace {

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 namespace {

@@ -13,7 +13,7 @@
 #include <climits>
 #include <memory>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 namespace {

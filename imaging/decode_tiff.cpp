@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 namespace {

@@ -4,7 +4,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 
 namespace decoders {
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/jpeg_error.h"
+#include "jpeg_error.h"
 
 #include <cstring>
 

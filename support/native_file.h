@@ -36,3 +36,8 @@ std::int64_t readSome(int descriptor, void* buffer, std::size_t size);
 // failure.
 bool seekTo(int descriptor, std::int64_t offset, int whence);
 void closeDescriptor(int descriptor);
+
+// Makes a write past the process's file-size limit fail (errno EFBIG) instead of ending the
+// process, so that a save beyond the limit reports its failure and leaves the old file alone.
+// Called once at start-up, before any file is written.
+void failWritesPastTheFileSizeLimit();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "support/native_file.h"
@@ -41,4 +42,8 @@ bool seekTo(int descriptor, std::int64_t offset, int whence) {
 
 void closeDescriptor(int descriptor) {
   close(descriptor);
+}
+
+void failWritesPastTheFileSizeLimit() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -109,3 +109,7 @@ bool seekTo(int descriptor, std::int64_t offset, int whence) {
 void closeDescriptor(int descriptor) {
   _close(descriptor);
 }
+
+void failWritesPastTheFileSizeLimit() {
+  // Windows has no file-size limit signal: a write past a quota simply fails.
+}

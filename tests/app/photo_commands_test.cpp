@@ -135,7 +135,7 @@ class PhotoCommands : public ::testing::Test {
 
   std::vector<std::int32_t> photoIds() const {
     std::vector<std::int32_t> ids;
-    for (const PhotoEntry& entry : dlg->photoList) {
+    for (const PhotoEntry& entry : dlg->photos()) {
       ids.push_back(entry.photoId);
     }
     return ids;
@@ -202,7 +202,7 @@ TEST_F(PhotoCommands, AddFinalizeSaveAndOpenAgain) {
   press(IDC_OPEN_IMAGEDB);
   EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Img 0", "Img 1", "Img 2"}));
   EXPECT_EQ(list()->GetSelectedCount(), 0);
-  EXPECT_EQ(dlg->editor().picture(), dlg->photoList.first()->image.get());
+  EXPECT_EQ(dlg->editor().picture(), dlg->photos().first()->image.get());
   EXPECT_EQ(dlg->editor().picture()->bitsPerPixel(), 8);
   EXPECT_EQ(dlg->editor().zoom(), 0);
   EXPECT_EQ(dlg->editor().pan(PanAxis::Horizontal), 0);
@@ -217,7 +217,7 @@ TEST_F(PhotoCommands, AddFinalizeSaveAndOpenAgain) {
 
   // Numbers continue above the largest one loaded.
   addImage(photos[1].file);
-  EXPECT_EQ(dlg->photoList.at(3)->photoId, 2004);
+  EXPECT_EQ(dlg->photos().at(3)->photoId, 2004);
 }
 
 TEST_F(PhotoCommands, ASmallPictureIsEnlargedAndTheImageDialogHasItsFilters) {
@@ -257,10 +257,10 @@ TEST_F(PhotoCommands, AFileThatIsNotAnImageChangesNothing) {
   EXPECT_EQ(responder.messages[0].text,
             "File doesn't seem to be a valid image\n" + path("notes.jpg"));
   EXPECT_EQ(responder.messages[0].type, ui::MB_OK | ui::MB_ICONEXCLAMATION);
-  EXPECT_TRUE(dlg->photoList.empty());
+  EXPECT_TRUE(dlg->photos().empty());
   EXPECT_EQ(list()->GetItemCount(), 0);
   EXPECT_TRUE(commandsEnabled(true));
-  EXPECT_EQ(dlg->nextPhotoId, 2000);
+  EXPECT_EQ(dlg->lastPhotoId(), 2000);
 }
 
 // A valid picture whose working picture at zoom 100 would pass the toolkit's pixel limit: 16000
@@ -274,10 +274,10 @@ TEST_F(PhotoCommands, APictureTooLargeToZoomIsRefusedWithTheReason) {
   ASSERT_EQ(responder.messages.size(), 1u);
   EXPECT_EQ(responder.messages[0].text, message);
   EXPECT_EQ(responder.messages[0].type, ui::MB_OK | ui::MB_ICONEXCLAMATION);
-  EXPECT_TRUE(dlg->photoList.empty());
+  EXPECT_TRUE(dlg->photos().empty());
   EXPECT_EQ(list()->GetItemCount(), 0);
   EXPECT_TRUE(commandsEnabled(true));
-  EXPECT_EQ(dlg->nextPhotoId, 2000);
+  EXPECT_EQ(dlg->lastPhotoId(), 2000);
 
   addImage(picture("photo.png", 200, 200));
   press(IDC_FINALIZE_IMAGE);
@@ -295,7 +295,7 @@ TEST_F(PhotoCommands, APictureTooLargeToZoomIsRefusedWithTheReason) {
 TEST_F(PhotoCommands, ACancelledDialogChangesNothing) {
   responder.files.push_back(std::nullopt);
   press(IDC_ADD_IMAGE);
-  EXPECT_TRUE(dlg->photoList.empty());
+  EXPECT_TRUE(dlg->photos().empty());
   EXPECT_TRUE(commandsEnabled(true));
   EXPECT_TRUE(responder.messages.empty());
 }
@@ -329,9 +329,9 @@ TEST_P(Replace, NeedsExactlyOneSelectedItem) {
     EXPECT_TRUE(responder.messages.empty());
     // The photo selected (the second) got the new picture and keeps its number.
     EXPECT_EQ(itemTexts()[1], replacement);
-    EXPECT_EQ(bitmapSize(*dlg->photoList.at(1)->image), (BitmapSize{400, 400}));
-    EXPECT_EQ(dlg->photoList.at(1)->photoId, 2002);
-    EXPECT_EQ(dlg->editor().picture(), dlg->photoList.at(1)->image.get());
+    EXPECT_EQ(bitmapSize(*dlg->photos().at(1)->image), (BitmapSize{400, 400}));
+    EXPECT_EQ(dlg->photos().at(1)->photoId, 2002);
+    EXPECT_EQ(dlg->editor().picture(), dlg->photos().at(1)->image.get());
     EXPECT_TRUE(commandsEnabled(false));
     EXPECT_EQ(list()->GetSelectedCount(), 0) << "the new item is not selected";
   } else {
@@ -362,14 +362,14 @@ TEST_F(PhotoCommands, SelectingAnItemShowsItsPhotoAtZoomZero) {
   press(IDC_FINALIZE_IMAGE);
   zoomAndPan(50, 30, 30);
   select({0});
-  EXPECT_EQ(dlg->editor().picture(), dlg->photoList.at(0)->image.get());
+  EXPECT_EQ(dlg->editor().picture(), dlg->photos().at(0)->image.get());
   EXPECT_EQ(dlg->editor().zoom(), 0);
   EXPECT_EQ(dlg->editor().pan(PanAxis::Horizontal), 0);
 
   // Ctrl-click on the first of two selected items leaves the second selected: it is shown.
   list()->SetItemSelected(1, true);
   list()->SetItemSelected(0, false);
-  EXPECT_EQ(dlg->editor().picture(), dlg->photoList.at(1)->image.get());
+  EXPECT_EQ(dlg->editor().picture(), dlg->photos().at(1)->image.get());
 }
 
 TEST_F(PhotoCommands, SaveWithAnEmptyListAsksForPhotos) {
@@ -392,7 +392,7 @@ TEST_F(PhotoCommands, OpenOfAFileThatIsNotADatabaseKeepsEverything) {
   press(IDC_OPEN_IMAGEDB);
   EXPECT_EQ(dlg->editor().picture(), before);
   EXPECT_EQ(itemTexts(), std::vector<std::string>{path("first.png")});
-  EXPECT_EQ(dlg->nextPhotoId, 2001);
+  EXPECT_EQ(dlg->lastPhotoId(), 2001);
   ASSERT_EQ(responder.messages.size(), 1u) << "nothing but the question about unsaved photos";
   EXPECT_EQ(responder.messages[0].text, "Discard the unsaved photos?");
   EXPECT_TRUE(dlg->hasUnsavedPhotos());
@@ -423,7 +423,7 @@ TEST_F(PhotoCommands, AFailedSaveKeepsThePhotos) {
   press(IDC_SAVE);
   ASSERT_EQ(responder.messages.size(), 1u);
   EXPECT_EQ(responder.messages[0].text, "I cannot write " + path("taken.pdb"));
-  EXPECT_EQ(dlg->photoList.size(), 1u);
+  EXPECT_EQ(dlg->photos().size(), 1u);
   EXPECT_TRUE(fs::is_directory(path("taken.pdb/inside")));
   EXPECT_TRUE(commandsEnabled(true));
 }
@@ -531,16 +531,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the photo and the window as they were. (Finalize works at the zoom the preview shows, which was
 // made; its own failure is the editor's, tested there.)
 TEST_F(PhotoCommands, AZoomTooLargeForMemoryIsReportedAndUndone) {
-  auto entry = std::make_unique<PhotoEntry>();
-  entry->image = std::make_unique<ToolkitBitmap>();
+  auto picture = std::make_unique<ToolkitBitmap>();
   // 160 × 70000 fits; five times that (800 × 350000) is above 2^28 pixels.
-  createBitmap(*entry->image, 160, 70000, 8, false, {});
-  entry->photoId = 2001;
-  ToolkitBitmap* tall = entry->image.get();
-  dlg->photoList.append(std::move(entry));
-  list()->InsertItem(0, "tall");
-  dlg->editor().edit(*tall, 0, 0, 0);
-  dlg->enablePhotoCommands(false);
+  createBitmap(*picture, 160, 70000, 8, false, {});
+  ToolkitBitmap* tall = picture.get();
+  dlg->addPicture(std::move(picture), "tall");
+  ASSERT_EQ(dlg->editor().picture(), tall);
 
   zoomAndPan(100, 0, 0);
   ASSERT_EQ(responder.messages.size(), 1u);
@@ -562,10 +558,10 @@ TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   EXPECT_EQ(itemTexts(), std::vector<std::string>{first});
   EXPECT_TRUE(commandsEnabled(false));
   drop({picture("second.png", 200, 200)});
-  EXPECT_EQ(dlg->photoList.size(), 1u) << "Add Image is disabled while editing";
+  EXPECT_EQ(dlg->photos().size(), 1u) << "Add Image is disabled while editing";
   press(IDC_FINALIZE_IMAGE);
   drop({first, first});
-  EXPECT_EQ(dlg->photoList.size(), 1u) << "two files at once are not taken";
+  EXPECT_EQ(dlg->photos().size(), 1u) << "two files at once are not taken";
 
   responder.files.push_back(path("db.pdb"));
   press(IDC_SAVE);
@@ -766,7 +762,7 @@ TEST_F(PhotoCommands, EachRowShowsItsPictureAndNumber) {
   press(IDC_OPEN_IMAGEDB);
   ASSERT_EQ(list()->GetItemCount(), 3);
   int position = 0;
-  for (const PhotoEntry& entry : dlg->photoList) {
+  for (const PhotoEntry& entry : dlg->photos()) {
     EXPECT_EQ(list()->GetItemText(position, 0), "Img " + std::to_string(position));
     EXPECT_EQ(list()->GetItemText(position, 1), std::to_string(entry.photoId));
     const QImage shown = list()->GetItemImage(position);
@@ -853,7 +849,7 @@ TEST_P(RemovePhotos, RemovesTheSelectedAndKeepsTheOthersNumbers) {
   if (c.shownIndex < 0) {
     EXPECT_FALSE(dlg->editor().editing());
   } else {
-    EXPECT_EQ(dlg->editor().picture(), dlg->photoList.at(c.shownIndex)->image.get());
+    EXPECT_EQ(dlg->editor().picture(), dlg->photos().at(c.shownIndex)->image.get());
   }
   EXPECT_TRUE(commandsEnabled(true));
 
@@ -896,7 +892,7 @@ TEST_F(PhotoCommands, RemoveWaitsWhileAPhotoIsBeingEdited) {
   EXPECT_FALSE(dlg->GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled());
   dlg->OnRemoveImage();
   EXPECT_TRUE(responder.messages.empty());
-  EXPECT_EQ(dlg->photoList.size(), 2u);
+  EXPECT_EQ(dlg->photos().size(), 2u);
 }
 
 // With "As on the phone" checked the preview shows the picture a save stores: the colours of the
@@ -977,7 +973,7 @@ TEST_F(PhotoCommands, ASaveThatCannotBeDoneSaysWhy) {
             "More than one photo has the number 2001; a database keeps one photo per number, so "
             "nothing was saved");
   EXPECT_FALSE(fs::exists(path("again.pdb")));
-  EXPECT_EQ(dlg->photoList.size(), 2u);
+  EXPECT_EQ(dlg->photos().size(), 2u);
 }
 
 }  // namespace

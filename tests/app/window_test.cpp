@@ -143,7 +143,7 @@ TEST_F(Window, StartsWithZoomAndPanAtZeroAndAnEmptyFilenameList) {
   EXPECT_EQ(dlg->editor().pan(PanAxis::Vertical), 0);
   EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Horizontal), 0);
   EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Vertical), 0);
-  EXPECT_EQ(dlg->nextPhotoId, 2000);
+  EXPECT_EQ(dlg->lastPhotoId(), 2000);
   EXPECT_EQ(dlg->editor().picture(), nullptr);
   EXPECT_TRUE(dlg->editor().working().empty());
   EXPECT_TRUE(dlg->editor().preview().empty());

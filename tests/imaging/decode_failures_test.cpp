@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "imaging/decoders.h"
+#include "decoders.h"
 #include "imaging/toolkit.h"
 #include "tests/imaging/decode_test_support.h"
 

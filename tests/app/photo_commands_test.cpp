@@ -20,6 +20,7 @@
 #include "photodb/palm_palette.h"
 #include "tests/app/test_support.h"
 #include "tests/common/file_bytes.h"
+#include "tests/common/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -34,19 +35,11 @@ using test_files::resourcesById;
 class PhotoCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          (std::string("quendrel-window-") + info->name() + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     dlg = std::make_unique<CPhotoEditorDlg>();
     dlg->Create();
     dlg->show();
   }
-  void TearDown() override {
-    dlg.reset();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { dlg.reset(); }
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
 
@@ -141,7 +134,8 @@ class PhotoCommands : public ::testing::Test {
     return ids;
   }
 
-  fs::path dir;
+  TempDir temp;
+  fs::path dir = temp.path();
   ScriptedResponder responder;
   std::unique_ptr<CPhotoEditorDlg> dlg;
 };

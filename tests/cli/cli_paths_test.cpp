@@ -10,6 +10,7 @@
 
 #include "tests/common/platform.h"
 #include "tests/common/run_process.h"
+#include "tests/common/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,12 +26,6 @@ std::string utf8(const fs::path& path) {
 
 class CliPaths : public testing::Test {
  protected:
-  void SetUp() override { dir_ = makeTempFolder("quendrel-cli-paths-"); }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   ProcessRun cli(const std::vector<std::string>& args) {
     return runProcess(utf8(fs::absolute(QUENDREL_CLI_PATH)), args, dir_);
   }
@@ -54,7 +49,8 @@ class CliPaths : public testing::Test {
     return files;
   }
 
-  fs::path dir_;
+  TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(CliPaths, UnicodeNamesInAFolderWithSpacesOpenAndSave) {

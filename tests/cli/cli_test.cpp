@@ -23,6 +23,7 @@
 #include "photodb/palm_palette.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/platform.h"
+#include "tests/common/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -51,18 +52,11 @@ class CliTest : public testing::Test {
     // On Windows, tests/cli/cli_paths_test.cpp runs the tool without a shell.
     QUENDREL_SKIP_ON_WINDOWS(
         "runs quendrel-cli through a POSIX shell, with ImageMagick, Perl and netpbm as oracles");
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("quendrel-cli-") + info->name() + "-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "tmp");
   }
   void TearDown() override {
-    if (dir_.empty()) {
-      return;  // skipped
-    }
+    // Folders a test made unwritable must open again for the folder to go.
     chmodAll(dir_);
-    fs::remove_all(dir_);
   }
 
   static void chmodAll(const fs::path& root) {
@@ -123,7 +117,8 @@ class CliTest : public testing::Test {
     return stray;
   }
 
-  fs::path dir_;
+  TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 constexpr std::uintmax_t databaseSize(std::uintmax_t photos) {

@@ -10,6 +10,7 @@
 
 #include "imaging/toolkit.h"
 #include "tests/common/platform.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ namespace fs = std::filesystem;
 
 class BmpWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quendrel_bmp_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   static std::vector<std::uint8_t> readAll(const std::string& file) {
@@ -49,7 +42,8 @@ class BmpWriter : public ::testing::Test {
     return bytes;
   }
 
-  fs::path dir_;
+  TempDir temp_;
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(BmpWriter, WritesThe8BitLayoutByteForByte) {

@@ -12,6 +12,7 @@
 
 #include "imaging/toolkit.h"
 #include "tests/common/platform.h"
+#include "tests/common/temp_dir.h"
 
 struct Bgra {
   int b = 0;
@@ -51,20 +52,12 @@ inline std::vector<std::uint8_t> readFixture(const std::string& name) {
 // A file in a fresh temporary folder, removed with the object.
 class TempFile {
  public:
-  explicit TempFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "picture") {
-    dir_ = makeTempFolder("quendrel-").string();
-    path_ = dir_ + "/" + name;
-    std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  ~TempFile() { std::filesystem::remove_all(dir_); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
+  explicit TempFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "picture")
+      : path_(dir_.write(name, bytes)) {}
   const std::string& path() const { return path_; }
 
  private:
-  std::string dir_;
+  TempDir dir_;
   std::string path_;
 };
 

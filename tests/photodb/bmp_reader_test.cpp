@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/temp_dir.h"
 #include "tests/photodb/bmp_file.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "photodb/resource_db.h"
 #include "tests/common/platform.h"
+#include "tests/common/temp_dir.h"
 #include "tests/photodb/db_bytes.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "photodb/photo_record.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/platform.h"
+#include "tests/common/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -59,10 +60,6 @@ Paint gradient(int seed) {
 class PhotoDatabaseTest : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("quendrel-db-") + info->name() + "-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "tmp");
     // The intermediate BMP goes to the system's temporary folder: point it at ours to see it.
     const char* old = std::getenv(kTempFolderVariable);
@@ -75,7 +72,6 @@ class PhotoDatabaseTest : public testing::Test {
     } else {
       setEnvironment(kTempFolderVariable, oldTmpdir_.c_str());
     }
-    fs::remove_all(dir_);
   }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -94,7 +90,8 @@ class PhotoDatabaseTest : public testing::Test {
     return openPhotoDatabase(std::fopen(path(name).c_str(), "rb"));
   }
 
-  fs::path dir_;
+  TempDir temp_;
+  fs::path dir_ = temp_.path();
   std::string oldTmpdir_;
 };
 

@@ -15,6 +15,7 @@
 #include "tests/common/platform.h"
 #ifdef _WIN32
 #include "tests/common/run_process.h"
+#include "tests/common/temp_dir.h"
 #endif
 
 namespace {
@@ -75,11 +76,10 @@ ChildReport runInChild(const std::function<void()>& report) {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter =
       std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  const std::filesystem::path folder = makeTempFolder("quendrel-fatal-");
+  const TempDir folder;
   setEnvironment(kChildVariable, "1");
-  const ProcessRun run = runProcess(program, {filter}, folder);
+  const ProcessRun run = runProcess(program, {filter}, folder.path());
   setEnvironment(kChildVariable, nullptr);
-  std::filesystem::remove_all(folder);
   ChildReport result;
   for (std::size_t i = 0; i < run.err.size(); ++i) {
     if (!(run.err[i] == '\r' && i + 1 < run.err.size() && run.err[i + 1] == '\n')) {

@@ -4,7 +4,7 @@
 
 #include "support/memory.h"
 #include "tests/common/platform.h"
-#include "tests/support/temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A fresh directory under the system's temporary directory, removed with everything in it when
-// the object goes. Shared by the tests of every layer.
+// the object goes. Every test that needs files of its own takes its folder from here.
 #pragma once
 
 #include <gtest/gtest.h>

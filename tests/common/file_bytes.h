@@ -1,8 +1,10 @@
-// Reading files back in tests: a whole file as bytes, big-endian numbers in it, and the resources
-// of a database file taken straight from its table (independently of the code under test); and
-// a database file put together from such resources.
+// Database files as bytes, independently of the code under test: a whole file read back,
+// big-endian numbers in it, the resources of a database file taken straight from its table; and
+// the builders of database bytes (header, table entries, whole files) for the tests that feed
+// hand-made databases to the reader.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,22 +46,48 @@ inline std::map<unsigned, std::string> resourcesById(const std::string& file) {
   return resources;
 }
 
+// Appends value as n big-endian bytes to bytes (a std::string or a byte vector).
+template <typename ByteString>
+void appendBe(ByteString& bytes, int n, std::uint32_t value) {
+  for (int i = n - 1; i >= 0; --i) {
+    bytes.push_back(static_cast<typename ByteString::value_type>((value >> (8 * i)) & 0xFF));
+  }
+}
+
+// A 78-byte header with the given name and record count; every other field 0 except attributes 1
+// (resource database).
+inline std::vector<std::uint8_t> headerBytes(const std::string& name, std::uint16_t numRecords) {
+  std::vector<std::uint8_t> bytes(32, 0);
+  std::copy(name.begin(), name.end(), bytes.begin());
+  appendBe(bytes, 2, 1);  // attributes: resource database
+  appendBe(bytes, 2, 0);  // version
+  for (int i = 0; i < 9; ++i) {
+    appendBe(bytes, 4, 0);  // creationDate .. uniqueIdSeed
+  }
+  appendBe(bytes, 4, 0);  // nextRecordListId
+  appendBe(bytes, 2, numRecords);
+  return bytes;
+}
+
+// One 10-byte entry of the resource table.
+template <typename ByteString>
+void appendTableEntry(ByteString& bytes, std::uint32_t type, std::uint16_t id,
+                      std::uint32_t dataOffset) {
+  appendBe(bytes, 4, type);
+  appendBe(bytes, 2, id);
+  appendBe(bytes, 4, dataOffset);
+}
+
 // A database file put together by hand: the first 76 bytes of header from another database file,
 // then the given Tbmp resources (id, data) in this order, duplicates and short records included.
 inline std::string databaseWith(const std::string& header,
                                 const std::vector<std::pair<unsigned, std::string>>& resources) {
+  constexpr std::uint32_t kTbmp = 0x54626D70;
   std::string file = header.substr(0, 76);
-  const auto appendBe = [&file](std::uint32_t value, int bytes) {
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
-      file += static_cast<char>((value >> shift) & 0xFF);
-    }
-  };
-  appendBe(static_cast<std::uint32_t>(resources.size()), 2);
+  appendBe(file, 2, static_cast<std::uint32_t>(resources.size()));
   auto offset = static_cast<std::uint32_t>(78 + 10 * resources.size() + 2);
   for (const auto& [id, bytes] : resources) {
-    file += "Tbmp";
-    appendBe(id, 2);
-    appendBe(offset, 4);
+    appendTableEntry(file, kTbmp, static_cast<std::uint16_t>(id), offset);
     offset += static_cast<std::uint32_t>(bytes.size());
   }
   file += std::string(2, '\0');

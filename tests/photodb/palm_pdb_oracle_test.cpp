@@ -9,7 +9,7 @@
 #include "photodb/resource_db.h"
 #include "tests/common/platform.h"
 #include "tests/common/temp_dir.h"
-#include "tests/photodb/db_bytes.h"
+#include "tests/photodb/resource_db_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "photodb/resource_db.h"
-#include "tests/photodb/db_bytes.h"
+#include "tests/photodb/resource_db_support.h"
 
 namespace {
 
@@ -22,18 +22,7 @@ unsigned lcgSource() {
   return 3 + (lcgState >> 16) % 7;
 }
 
-class PlacementTest : public testing::Test {
- protected:
-  void install(PlacementStepSource source) { previous_ = setPlacementStepSource(source); }
-  void TearDown() override {
-    if (previous_ != nullptr) {
-      setPlacementStepSource(previous_);
-    }
-  }
-
- private:
-  PlacementStepSource previous_ = nullptr;
-};
+using PlacementTest = PlacementStepsTest;
 
 // The 1-based place of entry in the list of db.
 std::size_t placeOf(ResourceDb* db, const ResourceEntry* entry) {
@@ -49,7 +38,7 @@ std::size_t placeOf(ResourceDb* db, const ResourceEntry* entry) {
 TEST_F(PlacementTest, NewEntryBecomesNumberMinOfStepsPlusTwoAndCountPlusOne) {
   for (unsigned steps = 3; steps <= 9; ++steps) {
     fixedSteps = steps;
-    install(fixedSource);
+    usePlacementSteps(fixedSource);
     ResourceDbPtr db{dbCreate()};
     for (std::size_t count = 0; count < 20; ++count) {
       ResourceEntry* entry = entryCreate(1, static_cast<std::uint16_t>(count), 0);
@@ -63,7 +52,7 @@ TEST_F(PlacementTest, NewEntryBecomesNumberMinOfStepsPlusTwoAndCountPlusOne) {
 
 TEST_F(PlacementTest, ManyInsertionsKeepTheFirstAndNeverUsePlacesTwoToFour) {
   lcgState = 20261214;
-  install(lcgSource);
+  usePlacementSteps(lcgSource);
   ResourceDbPtr db{dbCreate()};
   ResourceEntry* first = entryCreate(1, 0, 0);
   dbAddEntry(db.get(), first);
@@ -90,7 +79,7 @@ TEST_F(PlacementTest, ManyInsertionsKeepTheFirstAndNeverUsePlacesTwoToFour) {
 
 TEST_F(PlacementTest, AChainBehindTheNewEntryIsInsertedWhole) {
   fixedSteps = 3;
-  install(fixedSource);
+  usePlacementSteps(fixedSource);
   ResourceDbPtr db{dbCreate()};
   std::vector<ResourceEntry*> list;
   for (int i = 0; i < 6; ++i) {

@@ -10,7 +10,7 @@
 #include "photodb/bmp_reader.h"
 #include "photodb/resource_db.h"
 #include "tests/common/temp_dir.h"
-#include "tests/photodb/db_bytes.h"
+#include "tests/photodb/resource_db_support.h"
 
 namespace {
 

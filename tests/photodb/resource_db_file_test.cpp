@@ -5,28 +5,18 @@
 
 #include "photodb/resource_db.h"
 #include "tests/common/temp_dir.h"
-#include "tests/photodb/db_bytes.h"
+#include "tests/photodb/resource_db_support.h"
 
 namespace {
 
-unsigned threeSteps() {
-  return 3;
-}
-
-class DbFileTest : public testing::Test {
+class DbFileTest : public PlacementAtEnd {
  protected:
-  void SetUp() override { previous_ = setPlacementStepSource(threeSteps); }
-  void TearDown() override { setPlacementStepSource(previous_); }
-
   // Reads bytes as a database file; the result of dbRead.
   int readBytes(const Bytes& bytes, ResourceDbPtr& db) {
     return readDbFile(dir_.write("input.pdb", bytes), db);
   }
 
   TempDir dir_;
-
- private:
-  PlacementStepSource previous_ = nullptr;
 };
 
 // A database with every header field set to a distinct value and three resources, the second

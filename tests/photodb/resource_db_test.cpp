@@ -7,23 +7,9 @@
 
 #include "photodb/resource_db.h"
 #include "support/memory.h"
-#include "tests/photodb/db_bytes.h"
+#include "tests/photodb/resource_db_support.h"
 
 namespace {
-
-// Every insertion goes to the end of lists of up to five entries, whatever the step count.
-unsigned threeSteps() {
-  return 3;
-}
-
-class PlacementAtEnd : public testing::Test {
- protected:
-  void SetUp() override { previous_ = setPlacementStepSource(threeSteps); }
-  void TearDown() override { setPlacementStepSource(previous_); }
-
- private:
-  PlacementStepSource previous_ = nullptr;
-};
 
 TEST(DbCreate, GivesATaggedEmptyDatabaseWithDefaultHeader) {
   const auto before = static_cast<std::uint32_t>(std::time(nullptr)) + kPalmEpochOffset;

@@ -1,43 +1,22 @@
-// Helpers for building database files byte by byte and for moving databases through files.
+// Helpers for the resource database calls: moving databases through files, reading entries back
+// and making entries. The byte builders of database files are in tests/common/file_bytes.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "photodb/resource_db.h"
+#include "tests/common/file_bytes.h"
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline void appendBe(Bytes& bytes, int n, std::uint32_t value) {
-  for (int i = n - 1; i >= 0; --i) {
-    bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  }
-}
-
-// A 78-byte header with the given name and record count; every other field 0 except attributes 1.
-inline Bytes headerBytes(const std::string& name, std::uint16_t numRecords) {
-  Bytes bytes(32, 0);
-  std::copy(name.begin(), name.end(), bytes.begin());
-  appendBe(bytes, 2, 1);  // attributes: resource database
-  appendBe(bytes, 2, 0);  // version
-  for (int i = 0; i < 9; ++i) {
-    appendBe(bytes, 4, 0);  // creationDate .. uniqueIdSeed
-  }
-  appendBe(bytes, 4, 0);  // nextRecordListId
-  appendBe(bytes, 2, numRecords);
-  return bytes;
-}
-
-inline void appendTableEntry(Bytes& bytes, std::uint32_t type, std::uint16_t id,
-                             std::uint32_t dataOffset) {
-  appendBe(bytes, 4, type);
-  appendBe(bytes, 2, id);
-  appendBe(bytes, 4, dataOffset);
-}
+using test_files::appendBe;
+using test_files::appendTableEntry;
+using test_files::headerBytes;
 
 // Owns a FILE*; closes it when it goes.
 struct FileCloser {
@@ -91,3 +70,22 @@ inline ResourceEntry* entryWith(std::uint32_t type, std::uint16_t id, const Byte
   }
   return entry;
 }
+
+// Three placement steps: each new entry goes to the end of lists of up to five entries.
+inline unsigned threePlacementSteps() {
+  return 3;
+}
+
+// For tests that choose where dbAddEntry places new entries: the source given to
+// usePlacementSteps holds until the test ends, then the program's own draw comes back.
+class PlacementStepsTest : public testing::Test {
+ protected:
+  static void usePlacementSteps(PlacementStepSource source) { setPlacementStepSource(source); }
+  void TearDown() override { setPlacementStepSource(nullptr); }
+};
+
+// Every insertion at the end of short lists, for tests that read entries back in order.
+class PlacementAtEnd : public PlacementStepsTest {
+ protected:
+  void SetUp() override { usePlacementSteps(threePlacementSteps); }
+};

@@ -12,16 +12,6 @@
 
 #include "ui/modal.h"
 
-#ifdef _WIN32
-#define NOMINMAX
-#include <windows.h>
-// The Windows headers turn these names into the wide-character functions' names; here they are
-// the layer's own methods.
-#undef MessageBox
-#undef SetWindowText
-#undef GetWindowText
-#endif
-
 namespace ui {
 namespace {
 
@@ -83,10 +73,6 @@ SystemMenu::~SystemMenu() = default;
 
 void SystemMenu::AppendSeparator() {
   menu_->addSeparator();
-#ifdef _WIN32
-  AppendMenuW(::GetSystemMenu(reinterpret_cast<HWND>(owner_.winId()), FALSE), MF_SEPARATOR, 0,
-              nullptr);
-#endif
 }
 
 void SystemMenu::AppendItem(unsigned id, const std::string& text) {
@@ -94,10 +80,6 @@ void SystemMenu::AppendItem(unsigned id, const std::string& text) {
   action->setData(id);
   QObject::connect(action, &QAction::triggered, menu_,
                    [this, id] { owner_.dispatchSysCommand(id, 0); });
-#ifdef _WIN32
-  AppendMenuW(::GetSystemMenu(reinterpret_cast<HWND>(owner_.winId()), FALSE), MF_STRING, id,
-              reinterpret_cast<LPCWSTR>(QString::fromStdString(text).utf16()));
-#endif
 }
 
 // Dialog.
@@ -383,12 +365,10 @@ void Dialog::dropEvent(QDropEvent* event) {
 }
 
 void Dialog::contextMenuEvent(QContextMenuEvent* event) {
-#ifndef _WIN32
   if (systemMenu_ != nullptr && !systemMenu_->menu().isEmpty()) {
     systemMenu_->menu().exec(event->globalPos());
     return;
   }
-#endif
   QDialog::contextMenuEvent(event);
 }
 
@@ -399,20 +379,6 @@ void Dialog::reject() {
 void Dialog::accept() {
   dispatchCommand(IDOK);
 }
-
-#ifdef _WIN32
-bool Dialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  const MSG* msg = static_cast<const MSG*>(message);
-  if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
-      (msg->wParam & 0xFFF0U) < 0xF000U) {
-    // Items the program added to the system menu; the platform handles its own.
-    dispatchSysCommand(static_cast<unsigned>(msg->wParam), static_cast<long>(msg->lParam));
-    *result = 0;
-    return true;
-  }
-  return QDialog::nativeEvent(eventType, message, result);
-}
-#endif
 
 // Application.
 

@@ -96,8 +96,9 @@ struct DataExchange {
 void exchangeScrollPos(DataExchange& exchange, int id, int& value);
 void exchangeSliderPos(DataExchange& exchange, int id, int& value);
 
-// The system menu of a dialog. Where the platform has none (everywhere but Windows) its items
-// are offered in the dialog's context menu; choosing one sends the dialog a system command.
+// The system menu of a dialog. Qt gives no portable access to the window system's own menu, so
+// its items are offered in the dialog's context menu; choosing one sends the dialog a system
+// command.
 class SystemMenu {
  public:
   explicit SystemMenu(Dialog& owner);
@@ -187,9 +188,6 @@ class Dialog : public QDialog {
   void dropEvent(QDropEvent* event) override;
   void reject() override;
   void accept() override;
-#ifdef _WIN32
-  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
  private:
   const MessageEntry* find(Event event, int id, int code) const;

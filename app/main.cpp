@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +52,5 @@ int main(int argc, char** argv) {
   // A file-size limit must make a save fail (and keep the old file) rather than end the program.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  QApplication application(argc, argv);
-  theApp.filesToOpen.assign(argv + 1, argv + argc);
-  return theApp.Run();
+  return theApp.Run(argc, argv);
 }

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <cstdio>
 #include <cstring>
 
@@ -50,7 +49,5 @@ int main(int argc, char** argv) {
   }
   keepLargeBlocksForReuse();
   failWritesPastTheFileSizeLimit();
-  QApplication application(argc, argv);
-  theApp.filesToOpen.assign(argv + 1, argv + argc);
-  return theApp.Run();
+  return theApp.Run(argc, argv);
 }

@@ -7,9 +7,9 @@ bool CPhotoEditorApp::InitInstance() {
   // three-dimensional look.
   CPhotoEditorDlg dlg(nullptr);
   m_pMainWnd = &dlg;
-  if (!filesToOpen.empty()) {
+  if (!arguments.empty()) {
     dlg.Create();
-    dlg.OnDropFiles(filesToOpen);
+    dlg.OnDropFiles(arguments);
   }
   dlg.DoModal();
   m_pMainWnd = nullptr;

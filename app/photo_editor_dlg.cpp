@@ -92,7 +92,7 @@ void CPhotoEditorDlg::resetZoomAndPan() {
 
 void CPhotoEditorDlg::resetPhotoListView() {
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  const QRect outer = list->GetWindowRect();
+  const ui::Rect outer = list->GetWindowRect();
   while (list->GetColumnCount() > 0) {
     list->DeleteColumn(0);
   }
@@ -146,7 +146,7 @@ void CPhotoEditorDlg::OnPaint() {
   }
 }
 
-QIcon CPhotoEditorDlg::OnQueryDragIcon() {
+ui::Icon CPhotoEditorDlg::OnQueryDragIcon() {
   return windowIcon;
 }
 

@@ -2,7 +2,6 @@
 // command buttons.
 #pragma once
 
-#include <QIcon>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "imaging/toolkit.h"
 #include "photodb/photo_list.h"
 #include "ui/dialog.h"
+#include "ui/geometry.h"
 
 // Each row of the photo list shows the photo's picture this many pixels square, and its number
 // in a column this wide.
@@ -38,7 +38,7 @@ class CPhotoEditorDlg : public ui::Dialog {
   // Event handlers.
   void OnSysCommand(unsigned id, long parameter);
   void OnPaint();
-  QIcon OnQueryDragIcon();
+  ui::Icon OnQueryDragIcon();
   void OnHScroll(unsigned code, unsigned position, ui::Control* bar);
   void OnVScroll(unsigned code, unsigned position, ui::Control* bar);
   void OnZoomReleased(const ui::Notify& notify, long* result);
@@ -85,7 +85,7 @@ class CPhotoEditorDlg : public ui::Dialog {
   // The last photo number handed out; the next new photo gets the one after it.
   int lastPhotoId() const { return lastPhotoId_; }
 
-  QIcon windowIcon;
+  ui::Icon windowIcon;
 
  protected:
   std::span<const ui::MessageEntry> GetMessageMap() const override;

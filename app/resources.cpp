@@ -1,9 +1,5 @@
 #include "app/resources.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-
 #include "ui/dialog.h"
 
 namespace {
@@ -73,48 +69,6 @@ const DialogTemplate& aboutTemplate() {
 
 }  // namespace
 
-// The icon: a phone in sixteen-colour tones whose screen shows a caller's portrait. Drawn on a
-// 32-unit grid and scaled, so that both sizes show the same picture.
-QPixmap drawIcon(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing, size >= 32);
-  painter.scale(size / 32.0, size / 32.0);
-  const QColor black(0, 0, 0);
-  const QColor darkGray(128, 128, 128);
-  const QColor lightGray(192, 192, 192);
-  const QColor navy(0, 0, 128);
-  const QColor yellow(255, 255, 0);
-  const QColor teal(0, 128, 128);
-
-  // Body and antenna.
-  painter.setPen(QPen(black, 1));
-  painter.setBrush(darkGray);
-  painter.drawRect(QRectF(22, 0.5, 2, 4));
-  painter.drawRoundedRect(QRectF(6.5, 3.5, 19, 28), 3, 3);
-  // Screen with the portrait.
-  painter.setBrush(navy);
-  painter.drawRect(QRectF(9.5, 6.5, 13, 13));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(teal);
-  QPainterPath shoulders;
-  shoulders.moveTo(10, 19);
-  shoulders.cubicTo(10, 14.5, 22, 14.5, 22, 19);
-  shoulders.closeSubpath();
-  painter.drawPath(shoulders);
-  painter.setBrush(yellow);
-  painter.drawEllipse(QRectF(13, 8, 6, 6.5));
-  // Keys.
-  painter.setBrush(lightGray);
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      painter.drawRect(QRectF(10 + column * 4.5, 22 + row * 3, 3, 2));
-    }
-  }
-  return pixmap;
-}
-
 const ui::DialogTemplate& loadDialogTemplate(int id) {
   static const DialogTemplate none{};
   switch (id) {
@@ -131,13 +85,12 @@ std::string loadString(int id) {
   return id == IDS_ABOUTBOX ? "&About Quendrel..." : "";
 }
 
-QIcon loadIconResource(int id) {
+ui::Icon loadIconResource(int id) {
   if (id != IDR_MAINFRAME) {
     return {};
   }
-  QIcon icon;
-  icon.addPixmap(drawIcon(32));
-  icon.addPixmap(drawIcon(16));
+  // Drawn once; every window and icon control shares the pictures.
+  static const ui::Icon icon(std::vector<ToolkitBitmap>{drawIcon(32), drawIcon(16)});
   return icon;
 }
 

@@ -1,11 +1,11 @@
 // The program's resources: dialog templates, strings and the icon, with their ids.
 #pragma once
 
-#include <QIcon>
-#include <QPixmap>
 #include <string>
 
+#include "imaging/toolkit.h"
 #include "ui/dialog_template.h"
+#include "ui/geometry.h"
 
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDS_ABOUTBOX = 101;
@@ -43,12 +43,13 @@ const ui::DialogTemplate& loadDialogTemplate(int id);
 // The string with this id, or an empty string.
 std::string loadString(int id);
 
-// The icon with this id (32 × 32 and 16 × 16), or a null icon. Needs a running QGuiApplication.
-QIcon loadIconResource(int id);
+// The icon with this id (32 × 32 and 16 × 16), or a null icon.
+ui::Icon loadIconResource(int id);
 
 // Makes the icons available to icon controls of the templates.
 void installResources();
 
-// The program's icon drawn at size × size pixels (the same picture at every size), for the
-// window and for the icon files a desktop installs. Needs a running QGuiApplication.
-QPixmap drawIcon(int size);
+// The program's icon drawn at size × size pixels (32-bit with alpha; the same picture at every
+// size): a phone in sixteen-colour tones whose screen shows a caller's portrait. For the window
+// and for the icon files a desktop installs.
+ToolkitBitmap drawIcon(int size);

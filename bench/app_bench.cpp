@@ -10,6 +10,7 @@
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
+#include "ui/qt/widgets.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
 struct WindowWithPhoto {
   explicit WindowWithPhoto(int bitsPerPixel, int zoom) : picture(photo(bitsPerPixel)) {
     window.Create();
-    window.show();
+    window.ShowWindow(true);
     window.item<ui::Trackbar>(IDC_ZOOM)->SetPos(zoom);
     window.editor().edit(picture, zoom, 0, 0);
     window.repaintWindow();
@@ -89,13 +90,14 @@ BENCHMARK(BM_ScaleForZoom)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond)->Use
 // Release of the zoom slider after it moved between 50 and 51, to the repainted preview.
 void BM_ZoomChange(benchmark::State& state) {
   WindowWithPhoto fixture(static_cast<int>(state.range(0)), 51);
-  ui::Trackbar* zoom = fixture.window.item<ui::Trackbar>(IDC_ZOOM);
-  zoom->SetPos(50);
+  ui::Trackbar* control = fixture.window.item<ui::Trackbar>(IDC_ZOOM);
+  ui::qt::TrackbarWidget* zoom = ui::qt::widget(control);
+  control->SetPos(50);
   fixture.window.editor().setZoom(50);  // warm-up, as below
   int next = 51;
   for (auto _ : state) {
     state.PauseTiming();
-    zoom->SetPos(next);
+    control->SetPos(next);
     const QPoint handle = zoom->partRect(QStyle::SC_SliderHandle).center();
     sendMouse(zoom, QEvent::MouseButtonPress, handle, Qt::LeftButton);
     state.ResumeTiming();
@@ -110,7 +112,8 @@ BENCHMARK(BM_ZoomChange)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond)->UseRe
 // largest working picture).
 void BM_PanThumbTrack(benchmark::State& state) {
   WindowWithPhoto fixture(24, 100);
-  ui::ScrollBar* bar = fixture.window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL);
+  ui::qt::ScrollBarWidget* bar =
+      ui::qt::widget(fixture.window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL));
   int position = 40;
   for (auto _ : state) {
     bar->setSliderPosition(position);
@@ -123,7 +126,8 @@ BENCHMARK(BM_PanThumbTrack)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // repainting the window.
 void BM_PanArrowClick(benchmark::State& state) {
   WindowWithPhoto fixture(24, 100);
-  ui::ScrollBar* bar = fixture.window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL);
+  ui::qt::ScrollBarWidget* bar =
+      ui::qt::widget(fixture.window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL));
   bar->setSliderPosition(50);
   const QPoint right = bar->partRect(QStyle::SC_ScrollBarAddLine).center();
   const QPoint left = bar->partRect(QStyle::SC_ScrollBarSubLine).center();

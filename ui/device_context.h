@@ -2,13 +2,14 @@
 // client area, with a clip rectangle, a black brush, rectangles and toolkit bitmaps.
 #pragma once
 
-#include <QPainter>
+#include <memory>
 
 #include "imaging/toolkit.h"
 
 namespace ui {
 
 class Control;
+class NativeContext;  // the backend's painter
 
 class DeviceContext {
  public:
@@ -25,21 +26,18 @@ class DeviceContext {
   // Fills the rectangle (exclusive right and bottom) with the brush and outlines it with the
   // black pen.
   void Rectangle(int left, int top, int right, int bottom);
+  // Draws bitmap 1:1 with its top-left corner at (x, y), any depth the toolkit makes. 32-bit
+  // pixels are drawn opaque: the window shows photos, and their alpha means nothing on screen.
+  void DrawBitmap(int x, int y, const ToolkitBitmap& bitmap);
 
-  QPainter& painter() { return painter_; }
+  NativeContext& native() { return *native_; }
 
  private:
-  Control& control_;
-  QPainter painter_;
-  QColor brush_ = Qt::white;
+  std::unique_ptr<NativeContext> native_;
 };
 
-// Draws bitmap 1:1 with its top-left corner at (x, y), any depth the toolkit makes. 32-bit
-// pixels are drawn opaque: the window shows photos, and their alpha means nothing on screen.
-void drawBitmap(DeviceContext& context, int x, int y, const ToolkitBitmap& bitmap);
-
-// The bitmap as a Qt image of the same size; a 32-bit bitmap is shared, not copied, so it must
-// outlive the image.
-QImage bitmapImage(const ToolkitBitmap& bitmap);
+inline void drawBitmap(DeviceContext& context, int x, int y, const ToolkitBitmap& bitmap) {
+  context.DrawBitmap(x, y, bitmap);
+}
 
 }  // namespace ui

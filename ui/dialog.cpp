@@ -1,53 +1,20 @@
+// What dialogs do the same on every backend: event tables, data exchange, the controls by id.
 #include "ui/dialog.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QPainter>
-#include <QUrl>
-#include <algorithm>
-
 #include "ui/modal.h"
-
-#ifdef _WIN32
-#define NOMINMAX
-#include <windows.h>
-// The Windows headers turn these names into the wide-character functions' names; here they are
-// the layer's own methods.
-#undef MessageBox
-#undef SetWindowText
-#undef GetWindowText
-#endif
 
 namespace ui {
 namespace {
 
 IconLoader gIconLoader = nullptr;
-Application* gApplication = nullptr;
-
-Qt::WindowFlags windowFlagsFor(const DialogTemplate& dialog, bool hasParent) {
-  Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-  // A box over an owner is a dialog; a main window is an ordinary window with a task-bar entry.
-  flags |= (hasParent || (dialog.style & kModalFrame)) ? Qt::Dialog : Qt::Window;
-  if (dialog.style & kSystemMenu) {
-    flags |= Qt::WindowSystemMenuHint;
-  }
-  if (dialog.style & kMinimizeBox) {
-    flags |= Qt::WindowMinimizeButtonHint;
-  }
-  return flags;
-}
 
 }  // namespace
 
 void setIconLoader(IconLoader loader) {
   gIconLoader = loader;
 }
-QIcon loadIcon(int id) {
-  return gIconLoader != nullptr ? gIconLoader(id) : QIcon();
+Icon loadIcon(int id) {
+  return gIconLoader != nullptr ? gIconLoader(id) : Icon();
 }
 
 // Data exchange.
@@ -76,39 +43,7 @@ void exchangeSliderPos(DataExchange& exchange, int id, int& value) {
   }
 }
 
-// System menu.
-
-SystemMenu::SystemMenu(Dialog& owner) : owner_(owner), menu_(new QMenu(&owner)) {}
-SystemMenu::~SystemMenu() = default;
-
-void SystemMenu::AppendSeparator() {
-  menu_->addSeparator();
-#ifdef _WIN32
-  AppendMenuW(::GetSystemMenu(reinterpret_cast<HWND>(owner_.winId()), FALSE), MF_SEPARATOR, 0,
-              nullptr);
-#endif
-}
-
-void SystemMenu::AppendItem(unsigned id, const std::string& text) {
-  QAction* action = menu_->addAction(QString::fromStdString(text));
-  action->setData(id);
-  QObject::connect(action, &QAction::triggered, menu_,
-                   [this, id] { owner_.dispatchSysCommand(id, 0); });
-#ifdef _WIN32
-  AppendMenuW(::GetSystemMenu(reinterpret_cast<HWND>(owner_.winId()), FALSE), MF_STRING, id,
-              reinterpret_cast<LPCWSTR>(QString::fromStdString(text).utf16()));
-#endif
-}
-
 // Dialog.
-
-Dialog::Dialog(const DialogTemplate& dialogTemplate, Dialog* parent)
-    : QDialog(parent), template_(dialogTemplate) {
-  setWindowFlags(windowFlagsFor(dialogTemplate, parent != nullptr));
-  setWindowTitle(QString::fromStdString(dialogTemplate.caption));
-}
-
-Dialog::~Dialog() = default;
 
 void Dialog::requireMinimumSize(int id, int width, int height) {
   minimumSizes_.push_back({id, width, height});
@@ -119,86 +54,39 @@ bool Dialog::Create() {
     return false;
   }
   created_ = true;
-  units_ = dialogUnitsFor(template_, font(), minimumSizes_);
-  setFixedSize(units_.toPixelsX(template_.cx), units_.toPixelsY(template_.cy));
-  for (const ControlTemplate& control : template_.controls) {
-    createControl(control);
-  }
-  // Template order is tab order.
-  QWidget* previous = nullptr;
-  for (const auto& control : controls_) {
-    QWidget* widget = control->widget();
-    if (widget->focusPolicy() & Qt::TabFocus) {
-      if (previous != nullptr) {
-        setTabOrder(previous, widget);
-      }
-      previous = widget;
-    }
-  }
+  createWindow();
   if (template_.style & kSystemMenu) {
     systemMenu_ = std::make_unique<SystemMenu>(*this);
   }
   if (OnInitDialog()) {
-    for (const auto& control : controls_) {
-      QWidget* widget = control->widget();
-      if ((widget->focusPolicy() & Qt::TabFocus) && !widget->isHidden() && widget->isEnabled()) {
-        widget->setFocus(Qt::OtherFocusReason);
-        break;
-      }
-    }
+    focusFirstControl();
   }
   return true;
 }
 
-void Dialog::createControl(const ControlTemplate& control) {
-  std::unique_ptr<Control> created;
+std::unique_ptr<Control> Dialog::createControl(const ControlTemplate& control) {
   switch (control.kind) {
     case ControlKind::PushButton:
     case ControlKind::DefaultPushButton:
-      created = std::make_unique<PushButton>(*this, control);
-      break;
+      return std::make_unique<PushButton>(*this, control);
     case ControlKind::HorizontalScrollBar:
-      created = std::make_unique<ScrollBar>(*this, control, Qt::Horizontal);
-      break;
+      return std::make_unique<ScrollBar>(*this, control, true);
     case ControlKind::VerticalScrollBar:
-      created = std::make_unique<ScrollBar>(*this, control, Qt::Vertical);
-      break;
+      return std::make_unique<ScrollBar>(*this, control, false);
     case ControlKind::Trackbar:
-      created = std::make_unique<Trackbar>(*this, control);
-      break;
+      return std::make_unique<Trackbar>(*this, control);
     case ControlKind::ListView:
-      created = std::make_unique<ListView>(*this, control);
-      break;
+      return std::make_unique<ListView>(*this, control);
     case ControlKind::StaticText:
-      created = std::make_unique<StaticText>(*this, control);
-      break;
+      return std::make_unique<StaticText>(*this, control);
     case ControlKind::EtchedFrame:
-      created = std::make_unique<EtchedFrame>(*this, control);
-      break;
+      return std::make_unique<EtchedFrame>(*this, control);
     case ControlKind::Icon:
-      created = std::make_unique<IconControl>(*this, control);
-      break;
+      return std::make_unique<IconControl>(*this, control);
     case ControlKind::CheckBox:
-      created = std::make_unique<CheckBox>(*this, control);
-      break;
+      return std::make_unique<CheckBox>(*this, control);
   }
-  QWidget* widget = created->widget();
-  widget->setGeometry(units_.toPixels(control.x, control.y, control.cx, control.cy));
-  if (!(control.style & kTabStop)) {
-    widget->setFocusPolicy(static_cast<Qt::FocusPolicy>(widget->focusPolicy() & ~Qt::TabFocus));
-  }
-  widget->setVisible(control.visible);
-  controls_.push_back(std::move(created));
-}
-
-int Dialog::DoModal() {
-  Create();
-  setResult(0);
-  return exec();
-}
-
-void Dialog::EndDialog(int result) {
-  done(result);
+  return std::make_unique<StaticText>(*this, control);
 }
 
 Control* Dialog::GetDlgItem(int id) const {
@@ -227,20 +115,6 @@ bool Dialog::UpdateData(bool saveAndValidate) {
   return true;
 }
 
-void Dialog::SetIcon(const QIcon& icon, bool big) {
-  (big ? bigIcon_ : smallIcon_) = icon;
-  // Qt keeps one icon per window and picks the size it needs from it.
-  setWindowIcon(icon);
-}
-
-void Dialog::Invalidate(bool /*erase*/) {
-  update();
-}
-
-void Dialog::UpdateWindow() {
-  repaint();
-}
-
 int Dialog::MessageBox(const std::string& text, unsigned type) {
   return modalResponder().messageBox(this, text, applicationName(), type);
 }
@@ -259,22 +133,6 @@ void Dialog::OnOK() {
 
 void Dialog::OnCancel() {
   EndDialog(IDCANCEL);
-}
-
-void Dialog::OnSysCommand(unsigned id, long /*parameter*/) {
-  switch (id & 0xFFF0U) {
-    case SC_CLOSE:
-      dispatchCommand(IDCANCEL);
-      break;
-    case SC_MINIMIZE:
-      showMinimized();
-      break;
-    case SC_RESTORE:
-      showNormal();
-      break;
-    default:
-      break;
-  }
 }
 
 const MessageEntry* Dialog::find(Event event, int id, int code) const {
@@ -296,9 +154,8 @@ void Dialog::dispatchCommand(int id) {
   }
 }
 
-void Dialog::dispatchScroll(Qt::Orientation orientation, unsigned code, unsigned position,
-                            Control* bar) {
-  const Event event = orientation == Qt::Horizontal ? Event::HScroll : Event::VScroll;
+void Dialog::dispatchScroll(bool horizontal, unsigned code, unsigned position, Control* bar) {
+  const Event event = horizontal ? Event::HScroll : Event::VScroll;
   if (const MessageEntry* entry = find(event, 0, 0)) {
     (this->*std::get<ScrollHandler>(entry->handler))(code, position, bar);
   }
@@ -326,20 +183,7 @@ void Dialog::dispatchSysCommand(unsigned id, long parameter) {
   }
 }
 
-QIcon Dialog::queryDragIcon() {
-  if (const MessageEntry* entry = find(Event::QueryDragIcon, 0, 0)) {
-    return (this->*std::get<IconHandler>(entry->handler))();
-  }
-  return smallIcon_;
-}
-
-void Dialog::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  // Whatever device contexts painted belongs to the previous picture; the paint handler paints
-  // it again, and the controls, drawn after their dialog, show the result.
-  for (const auto& control : controls_) {
-    control->clearPaintSurface();
-  }
+void Dialog::dispatchPaint() {
   painting_ = true;
   if (const MessageEntry* entry = find(Event::Paint, 0, 0)) {
     (this->*std::get<CommandHandler>(entry->handler))();
@@ -349,91 +193,11 @@ void Dialog::paintEvent(QPaintEvent* event) {
   painting_ = false;
 }
 
-namespace {
-
-// The local files a drag carries; empty when it carries anything else.
-std::vector<std::string> droppedFiles(const QMimeData* data) {
-  std::vector<std::string> paths;
-  if (data == nullptr || !data->hasUrls()) {
-    return paths;
+Icon Dialog::queryDragIcon() {
+  if (const MessageEntry* entry = find(Event::QueryDragIcon, 0, 0)) {
+    return (this->*std::get<IconHandler>(entry->handler))();
   }
-  for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) {
-      return {};
-    }
-    paths.push_back(url.toLocalFile().toStdString());
-  }
-  return paths;
-}
-
-}  // namespace
-
-void Dialog::dragEnterEvent(QDragEnterEvent* event) {
-  if (!droppedFiles(event->mimeData()).empty()) {
-    event->acceptProposedAction();
-  }
-}
-
-void Dialog::dropEvent(QDropEvent* event) {
-  const std::vector<std::string> paths = droppedFiles(event->mimeData());
-  if (!paths.empty()) {
-    event->acceptProposedAction();
-    OnDropFiles(paths);
-  }
-}
-
-void Dialog::contextMenuEvent(QContextMenuEvent* event) {
-#ifndef _WIN32
-  if (systemMenu_ != nullptr && !systemMenu_->menu().isEmpty()) {
-    systemMenu_->menu().exec(event->globalPos());
-    return;
-  }
-#endif
-  QDialog::contextMenuEvent(event);
-}
-
-// Escape and the close box arrive here, the default button's Enter as a click.
-void Dialog::reject() {
-  dispatchCommand(IDCANCEL);
-}
-void Dialog::accept() {
-  dispatchCommand(IDOK);
-}
-
-#ifdef _WIN32
-bool Dialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  const MSG* msg = static_cast<const MSG*>(message);
-  if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
-      (msg->wParam & 0xFFF0U) < 0xF000U) {
-    // Items the program added to the system menu; the platform handles its own.
-    dispatchSysCommand(static_cast<unsigned>(msg->wParam), static_cast<long>(msg->lParam));
-    *result = 0;
-    return true;
-  }
-  return QDialog::nativeEvent(eventType, message, result);
-}
-#endif
-
-// Application.
-
-Application::Application() {
-  gApplication = this;
-}
-Application::~Application() {
-  if (gApplication == this) {
-    gApplication = nullptr;
-  }
-}
-
-Application* Application::current() {
-  return gApplication;
-}
-
-int Application::Run() {
-  if (!InitInstance()) {
-    return 0;
-  }
-  return QApplication::exec();
+  return smallIcon_;
 }
 
 }  // namespace ui

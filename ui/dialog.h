@@ -2,8 +2,6 @@
 // the controls to member functions by (event, control id), the way the window code expects them.
 #pragma once
 
-#include <QDialog>
-#include <QIcon>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,8 +11,7 @@
 #include "ui/codes.h"
 #include "ui/controls.h"
 #include "ui/dialog_template.h"
-
-class QMenu;
+#include "ui/geometry.h"
 
 namespace ui {
 
@@ -37,7 +34,7 @@ using CommandHandler = void (Dialog::*)();
 using ScrollHandler = void (Dialog::*)(unsigned code, unsigned position, Control* bar);
 using NotifyHandler = void (Dialog::*)(const Notify& notify, long* result);
 using SysCommandHandler = void (Dialog::*)(unsigned id, long parameter);
-using IconHandler = QIcon (Dialog::*)();
+using IconHandler = Icon (Dialog::*)();
 // A key pressed in a control that takes the keyboard (see onKeyDown): the virtual key and the
 // MK_ modifier bits; answers whether it used the key.
 using KeyHandler = bool (Dialog::*)(unsigned key, unsigned modifiers);
@@ -77,7 +74,7 @@ MessageEntry onSysCommand(void (D::*handler)(unsigned, long)) {
   return {Event::SysCommand, 0, 0, static_cast<SysCommandHandler>(handler)};
 }
 template <class D>
-MessageEntry onQueryDragIcon(QIcon (D::*handler)()) {
+MessageEntry onQueryDragIcon(Icon (D::*handler)()) {
   return {Event::QueryDragIcon, 0, 0, static_cast<IconHandler>(handler)};
 }
 // Keys pressed while a frame control with a tab stop has the focus. Other controls handle their
@@ -96,25 +93,36 @@ struct DataExchange {
 void exchangeScrollPos(DataExchange& exchange, int id, int& value);
 void exchangeSliderPos(DataExchange& exchange, int id, int& value);
 
-// The system menu of a dialog. Where the platform has none (everywhere but Windows) its items
-// are offered in the dialog's context menu; choosing one sends the dialog a system command.
+// The system menu of a dialog: where the window system gives the window one (Windows), the items
+// go there; elsewhere they are offered in the dialog's context menu. Choosing one sends the
+// dialog a system command with the item's id.
 class SystemMenu {
  public:
-  explicit SystemMenu(Dialog& owner);
-  ~SystemMenu();
+  struct Item {
+    unsigned id = 0;  // 0 for a separator
+    std::string text;
+    bool separator() const { return id == 0 && text.empty(); }
+  };
+
+  explicit SystemMenu(Dialog& owner) : owner_(owner) {}
   void AppendSeparator();
   void AppendItem(unsigned id, const std::string& text);
-  QMenu& menu() { return *menu_; }
+  // The items the program added, in order.
+  const std::vector<Item>& items() const { return items_; }
 
  private:
   Dialog& owner_;
-  QMenu* menu_;  // owned by the dialog widget
+  std::vector<Item> items_;
 };
 
-class Dialog : public QDialog {
+class NativeDialog;  // the backend's window of a dialog
+
+class Dialog {
  public:
   Dialog(const DialogTemplate& dialogTemplate, Dialog* parent);
-  ~Dialog() override;
+  virtual ~Dialog();
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
 
   // Creates the window and its controls and initialises it without showing it; DoModal does
   // this first when it has not happened yet. Returns false when it was done before.
@@ -122,6 +130,10 @@ class Dialog : public QDialog {
   // Shows the dialog and returns when EndDialog ends it, with the value given there.
   int DoModal();
   void EndDialog(int result);
+  // Shows or hides the window without a modal run (a window that is only looked at).
+  void ShowWindow(bool show);
+  bool IsWindowVisible() const;
+  std::string GetWindowText() const;
 
   Control* GetDlgItem(int id) const;
   template <class T>
@@ -135,9 +147,9 @@ class Dialog : public QDialog {
 
   // The system menu, or null when the template asks for none.
   SystemMenu* GetSystemMenu() { return systemMenu_.get(); }
-  void SetIcon(const QIcon& icon, bool big);
-  QIcon GetIcon(bool big) const { return big ? bigIcon_ : smallIcon_; }
-  bool IsIconic() const { return isMinimized(); }
+  void SetIcon(const Icon& icon, bool big);
+  Icon GetIcon(bool big) const { return big ? bigIcon_ : smallIcon_; }
+  bool IsIconic() const;
   void Invalidate(bool erase = true);
   // Paints what is invalid at once, before returning.
   void UpdateWindow();
@@ -148,18 +160,21 @@ class Dialog : public QDialog {
   const DialogTemplate& dialogTemplate() const { return template_; }
   const DialogUnits& units() const { return units_; }
   bool painting() const { return painting_; }
+  Dialog* parent() const { return parent_; }
+  NativeDialog& native() const { return *native_; }
 
   // Entry points for the controls and the window system.
   void dispatchCommand(int id);
-  void dispatchScroll(Qt::Orientation orientation, unsigned code, unsigned position, Control* bar);
+  void dispatchScroll(bool horizontal, unsigned code, unsigned position, Control* bar);
   void dispatchNotify(const Notify& notify);
   void dispatchSysCommand(unsigned id, long parameter);
   // Whether the handler of the control's keys used the key.
   bool dispatchKeyDown(int id, unsigned key, unsigned modifiers);
-  QIcon queryDragIcon();
+  void dispatchPaint();
+  Icon queryDragIcon();
 
   // Lets files be dropped on the window; each drop of local files reaches OnDropFiles.
-  void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
+  void DragAcceptFiles(bool accept = true);
   virtual void OnDropFiles(const std::vector<std::string>& /*paths*/) {}
 
   // Controls that must hold a picture of at least this size; consulted by Create.
@@ -181,35 +196,32 @@ class Dialog : public QDialog {
   void OnVScroll(unsigned, unsigned, Control*) {}
   void OnSysCommand(unsigned id, long parameter);
 
-  void paintEvent(QPaintEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-  void reject() override;
-  void accept() override;
-#ifdef _WIN32
-  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
-
  private:
   const MessageEntry* find(Event event, int id, int code) const;
-  void createControl(const ControlTemplate& control);
+  std::unique_ptr<Control> createControl(const ControlTemplate& control);
+  // The backend's part of Create: size, controls in place, tab order; then the focus after
+  // OnInitDialog.
+  void createWindow();
+  void focusFirstControl();
 
   const DialogTemplate& template_;
+  Dialog* parent_;
   DialogUnits units_{1.5, 1.625};
   std::vector<MinimumPixelSize> minimumSizes_;
+  // Declared before the controls, so that the controls' windows go first.
+  std::unique_ptr<NativeDialog> native_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::unique_ptr<SystemMenu> systemMenu_;
-  QIcon bigIcon_;
-  QIcon smallIcon_;
+  Icon bigIcon_;
+  Icon smallIcon_;
   bool created_ = false;
   bool painting_ = false;
 };
 
 // The icon resource an icon control shows; set by the program before building such a dialog.
-using IconLoader = QIcon (*)(int id);
+using IconLoader = Icon (*)(int id);
 void setIconLoader(IconLoader loader);
-QIcon loadIcon(int id);
+Icon loadIcon(int id);
 
 // The program object: InitInstance does the work; returning false ends the program without
 // running an event loop.
@@ -221,11 +233,16 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   virtual bool InitInstance() { return false; }
-  // Runs InitInstance and, when it returns true, the event loop; returns the exit status.
-  int Run();
+  // Starts the window system with the program's command line (which it may shorten by the
+  // options it takes for itself), runs InitInstance and, when that returns true, the event
+  // loop; returns the exit status.
+  int Run(int& argc, char** argv);
   static Application* current();
 
   Dialog* m_pMainWnd = nullptr;
+  // The command line without the program's name and the window system's own options; set by Run
+  // before InitInstance.
+  std::vector<std::string> arguments;
 };
 
 }  // namespace ui

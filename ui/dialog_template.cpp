@@ -1,52 +1,32 @@
 #include "ui/dialog_template.h"
 
-#include <QApplication>
-#include <QFont>
-#include <QFontMetrics>
-#include <QRect>
-#include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
 namespace {
-
-// A mnemonic ampersand takes no room; "&&" shows one ampersand.
-QString visibleCaption(const std::string& caption, ControlKind kind) {
-  QString text = QString::fromStdString(caption);
-  if (kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton ||
-      kind == ControlKind::CheckBox) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      if (text[i] == u'&' && i + 1 < text.size()) {
-        ++i;
-      }
-      out += text[i];
-    }
-    return out;
-  }
-  return text;
-}
 
 bool hasVisibleCaption(ControlKind kind) {
   return kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton ||
          kind == ControlKind::StaticText || kind == ControlKind::CheckBox;
 }
 
-// Margins a push button draws around its text in the current style.
-int buttonMargin() {
-  const QStyle* style = QApplication::style();
-  return style->pixelMetric(QStyle::PM_ButtonMargin) +
-         2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
-}
-
-// Room a check box takes beside its caption: the box and the gap before the text.
-int checkBoxIndicator() {
-  const QStyle* style = QApplication::style();
-  return style->pixelMetric(QStyle::PM_IndicatorWidth) +
-         style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-}
-
 }  // namespace
+
+std::string visibleCaption(const std::string& caption, ControlKind kind) {
+  if (kind != ControlKind::PushButton && kind != ControlKind::DefaultPushButton &&
+      kind != ControlKind::CheckBox) {
+    return caption;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) {
+      ++i;
+    }
+    out += caption[i];
+  }
+  return out;
+}
 
 int DialogUnits::toPixelsX(int units) const {
   return static_cast<int>(std::lround(units * x_));
@@ -55,40 +35,38 @@ int DialogUnits::toPixelsY(int units) const {
   return static_cast<int>(std::lround(units * y_));
 }
 
-QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const {
+Rect DialogUnits::toPixels(int x, int y, int cx, int cy) const {
   const int left = toPixelsX(x);
   const int top = toPixelsY(y);
-  return QRect(left, top, toPixelsX(x + cx) - left, toPixelsY(y + cy) - top);
+  return Rect{left, top, toPixelsX(x + cx) - left, toPixelsY(y + cy) - top};
 }
 
-DialogUnits baseDialogUnits(const QFont& font) {
-  const QFontMetrics metrics(font);
-  const int letters = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+DialogUnits baseDialogUnits(const CaptionMetrics& font) {
+  const int letters = font.textWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   const int averageWidth = (letters + 26) / 52;
-  return DialogUnits(averageWidth / 4.0, metrics.height() / 8.0);
+  return DialogUnits(averageWidth / 4.0, font.lineHeight() / 8.0);
 }
 
-int captionWidthNeeded(ControlKind kind, const std::string& caption, const QFont& font) {
-  const int text = QFontMetrics(font).horizontalAdvance(visibleCaption(caption, kind));
+int captionWidthNeeded(ControlKind kind, const std::string& caption, const CaptionMetrics& font) {
+  const int text = font.textWidth(visibleCaption(caption, kind));
   if (kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton) {
-    return text + buttonMargin();
+    return text + font.buttonMargin();
   }
   if (kind == ControlKind::CheckBox) {
-    return text + checkBoxIndicator() + 2;
+    return text + font.checkBoxIndicator() + 2;
   }
   return text + 1;
 }
 
-int captionHeightNeeded(ControlKind kind, const QFont& font) {
-  const int text = QFontMetrics(font).height();
+int captionHeightNeeded(ControlKind kind, const CaptionMetrics& font) {
+  const int text = font.lineHeight();
   if (kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton) {
-    return text + buttonMargin();
+    return text + font.buttonMargin();
   }
   return text;
 }
 
-DialogUnits dialogUnitsFor(const DialogTemplate& dialog, const QFont& font,
+DialogUnits dialogUnitsFor(const DialogTemplate& dialog, const CaptionMetrics& font,
                            const std::vector<MinimumPixelSize>& minimumSizes) {
   const DialogUnits base = baseDialogUnits(font);
   double sx = base.pixelsPerUnitX();
@@ -131,7 +109,7 @@ DialogUnits dialogUnitsFor(const DialogTemplate& dialog, const QFont& font,
     bool heightOk = true;
     for (const Need& need : needs) {
       const ControlTemplate& c = *need.control;
-      const QRect rect = units.toPixels(c.x, c.y, c.cx, c.cy);
+      const Rect rect = units.toPixels(c.x, c.y, c.cx, c.cy);
       widthOk = widthOk && rect.width() >= need.width;
       heightOk = heightOk && rect.height() >= need.height;
     }

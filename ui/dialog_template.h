@@ -3,10 +3,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-class QFont;
-class QRect;
+#include "ui/geometry.h"
 
 namespace ui {
 
@@ -66,7 +66,7 @@ class DialogUnits {
   // Edges are rounded, not sizes, so that controls that touch in dialog units touch on screen.
   int toPixelsX(int units) const;
   int toPixelsY(int units) const;
-  QRect toPixels(int x, int y, int cx, int cy) const;
+  Rect toPixels(int x, int y, int cx, int cy) const;
   double pixelsPerUnitX() const { return x_; }
   double pixelsPerUnitY() const { return y_; }
 
@@ -75,9 +75,24 @@ class DialogUnits {
   double y_;
 };
 
+// What the mapping needs to know of the dialog font and of the controls' look; each backend
+// measures its own.
+class CaptionMetrics {
+ public:
+  virtual ~CaptionMetrics() = default;
+  // Pixels one line of UTF-8 text takes across.
+  virtual int textWidth(std::string_view text) const = 0;
+  // Pixels from one line of text to the next.
+  virtual int lineHeight() const = 0;
+  // Pixels a push button draws around its text, both sides together.
+  virtual int buttonMargin() const = 0;
+  // Pixels a check box takes beside its caption: the box and the gap before the text.
+  virtual int checkBoxIndicator() const = 0;
+};
+
 // Base units of a font the way the original platform measures them: the average width of the
 // 52 Latin letters (rounded) and the line height.
-DialogUnits baseDialogUnits(const QFont& font);
+DialogUnits baseDialogUnits(const CaptionMetrics& font);
 
 // A control that must hold a picture of at least this many pixels (the frame the window paints
 // its preview into).
@@ -89,11 +104,15 @@ struct MinimumPixelSize {
 
 // The mapping used to build a dialog: the font's base units, raised until every caption of the
 // template fits its control at that font and every control in minimumSizes reaches its size.
-DialogUnits dialogUnitsFor(const DialogTemplate& dialog, const QFont& font,
+DialogUnits dialogUnitsFor(const DialogTemplate& dialog, const CaptionMetrics& font,
                            const std::vector<MinimumPixelSize>& minimumSizes);
 
 // Pixels a caption needs inside a control of this kind at this font (width, height).
-int captionWidthNeeded(ControlKind kind, const std::string& caption, const QFont& font);
-int captionHeightNeeded(ControlKind kind, const QFont& font);
+int captionWidthNeeded(ControlKind kind, const std::string& caption, const CaptionMetrics& font);
+int captionHeightNeeded(ControlKind kind, const CaptionMetrics& font);
+
+// The caption as shown: a mnemonic ampersand of a button or check box takes no room, and "&&"
+// shows one ampersand.
+std::string visibleCaption(const std::string& caption, ControlKind kind);
 
 }  // namespace ui

@@ -1,5 +1,5 @@
 // Modal choices: file dialogs and message boxes. They all pass through one responder, so that the
-// program shows the real Qt dialogs and tests answer them from a script.
+// program shows the window system's real dialogs and tests answer them from a script.
 #pragma once
 
 #include <optional>
@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-class QWidget;
-
 namespace ui {
+
+class Dialog;
 
 struct FileFilter {
   std::string name;      // as shown, e.g. "Images"
@@ -32,10 +32,10 @@ class ModalResponder {
  public:
   virtual ~ModalResponder() = default;
   // The full path of the chosen file, or nothing when the user cancels.
-  virtual std::optional<std::string> openFile(QWidget* owner, const FileDialogOptions& options) = 0;
-  virtual std::optional<std::string> saveFile(QWidget* owner, const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> openFile(Dialog* owner, const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> saveFile(Dialog* owner, const FileDialogOptions& options) = 0;
   // Returns the id of the button chosen: IDOK for an OK box, IDYES or IDNO for a Yes/No box.
-  virtual int messageBox(QWidget* owner, const std::string& text, const std::string& title,
+  virtual int messageBox(Dialog* owner, const std::string& text, const std::string& title,
                          unsigned type) = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "tests/app/test_support.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/temp_dir.h"
+#include "ui/qt/widgets.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,7 @@ namespace {
 
 using testing_support::click;
 using testing_support::ScriptedResponder;
+using ui::qt::widget;
 
 using test_files::readFile;
 using test_files::resourcesById;
@@ -37,7 +39,7 @@ class PhotoCommands : public ::testing::Test {
   void SetUp() override {
     dlg = std::make_unique<CPhotoEditorDlg>();
     dlg->Create();
-    dlg->show();
+    dlg->ShowWindow(true);
   }
   void TearDown() override { dlg.reset(); }
 
@@ -59,7 +61,7 @@ class PhotoCommands : public ::testing::Test {
   }
 
   void press(int id) {
-    QWidget* button = dlg->GetDlgItem(id)->widget();
+    QWidget* button = widget(dlg->GetDlgItem(id));
     click(button, button->rect().center());
   }
 
@@ -67,7 +69,7 @@ class PhotoCommands : public ::testing::Test {
   void zoomAndPan(int zoom, int panX, int panY) {
     auto* slider = dlg->item<ui::Trackbar>(IDC_ZOOM);
     slider->SetPos(zoom);
-    click(slider, slider->partRect(QStyle::SC_SliderHandle).center());
+    click(slider, widget(slider)->partRect(QStyle::SC_SliderHandle).center());
     dlg->OnHScroll(ui::SB_THUMBPOSITION, static_cast<unsigned>(panX),
                    dlg->item<ui::ScrollBar>(IDC_PAN_HORIZONTAL));
     dlg->OnVScroll(ui::SB_THUMBPOSITION, static_cast<unsigned>(panY),
@@ -107,9 +109,9 @@ class PhotoCommands : public ::testing::Test {
     }
     data.setUrls(urls);
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(dlg.get(), &enter);
+    QApplication::sendEvent(widget(dlg.get()), &enter);
     QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(dlg.get(), &event);
+    QApplication::sendEvent(widget(dlg.get()), &event);
   }
 
   void select(const std::vector<int>& items) {
@@ -372,7 +374,7 @@ TEST_F(PhotoCommands, SaveWithAnEmptyListAsksForPhotos) {
   EXPECT_EQ(responder.messages[0].text, "Please add or open an Image DB first");
   EXPECT_TRUE(responder.fileRequests.empty()) << "no save dialog";
   // Enter reaches the same command.
-  QTest::keyClick(dlg.get(), Qt::Key_Return);
+  QTest::keyClick(widget(dlg.get()), Qt::Key_Return);
   EXPECT_EQ(responder.messages.size(), 2u);
 }
 
@@ -545,7 +547,7 @@ TEST_F(PhotoCommands, AZoomTooLargeForMemoryIsReportedAndUndone) {
 
 // Dropping files on the window, as from a file manager.
 TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
-  ASSERT_TRUE(dlg->acceptDrops());
+  ASSERT_TRUE(widget(dlg.get())->acceptDrops());
   const auto drop = [this](const std::vector<std::string>& files) { dropFiles(files); };
   const std::string first = picture("first.png", 200, 200);
   drop({first});
@@ -583,11 +585,11 @@ TEST_F(PhotoCommands, ThePreviewShowsTheColoursThatAreSaved) {
   }
   writePngFile(path("circle.png"), circle);
   addImage(path("circle.png"));
-  const QImage shot = dlg->grab().toImage();
+  const QImage shot = widget(dlg.get())->grab().toImage();
   press(IDC_FINALIZE_IMAGE);
   const ToolkitBitmap& saved = *dlg->editor().picture();  // what Save quantizes
   ASSERT_EQ(bitmapSize(saved), (BitmapSize{160, 160}));
-  const QPoint corner = dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect().topLeft();
+  const QPoint corner = ui::qt::toQRect(dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect()).topLeft();
   int red = 0;
   for (int y = 0; y < 160; ++y) {
     for (int x = 0; x < 160; ++x) {
@@ -620,13 +622,13 @@ class LeavingUnsaved : public PhotoCommands, public ::testing::WithParamInterfac
   void leave() {
     switch (GetParam().by) {
       case Leave::Escape:
-        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        QTest::keyClick(widget(dlg.get()), Qt::Key_Escape);
         break;
       case Leave::ExitButton:
         press(IDC_EXIT);
         break;
       case Leave::CloseBox:
-        dlg->close();
+        widget(dlg.get())->close();
         break;
       case Leave::OpenImageDb:
         responder.files.push_back(database);
@@ -659,17 +661,17 @@ TEST_P(LeavingUnsaved, AsksFirstAndNoKeepsThePhotos) {
   EXPECT_EQ(responder.messages[0].text, "Discard the unsaved photos?");
   EXPECT_EQ(responder.messages[0].type, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
   if (GetParam().answer == ui::IDNO) {
-    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->IsWindowVisible());
     EXPECT_EQ(itemTexts(), (std::vector<std::string>{path("kept.png"), path("new.png")}));
     EXPECT_TRUE(dlg->hasUnsavedPhotos());
     EXPECT_EQ(responder.fileRequests.size(), 3u) << "no file dialog after No";
   } else if (opens()) {
-    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->IsWindowVisible());
     EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
     EXPECT_FALSE(dlg->hasUnsavedPhotos());
   } else {
-    EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(dlg->result(), ui::IDCANCEL);
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(widget(dlg.get())->result(), ui::IDCANCEL);
   }
 }
 
@@ -715,9 +717,9 @@ TEST_F(PhotoCommands, OnlyChangesSinceTheLastOpenOrSaveAreUnsaved) {
   responder.files.push_back(path("db.pdb"));
   press(IDC_SAVE);
   const std::size_t asked = responder.messages.size();
-  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  QTest::keyClick(widget(dlg.get()), Qt::Key_Escape);
   EXPECT_EQ(responder.messages.size(), asked) << "nothing unsaved, nothing asked";
-  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_FALSE(dlg->IsWindowVisible());
 }
 
 // Each row shows its photo's picture and number: after Add (the working picture), after Finalize
@@ -745,7 +747,7 @@ TEST_F(PhotoCommands, EachRowShowsItsPictureAndNumber) {
     const QRgb c = colours[i];
     addImage(plain("p" + std::to_string(i) + ".png", static_cast<std::uint8_t>(qBlue(c)),
                    static_cast<std::uint8_t>(qGreen(c)), static_cast<std::uint8_t>(qRed(c))));
-    const QImage added = list()->GetItemImage(static_cast<int>(i));
+    const QImage added = ui::qt::itemImage(*list(), static_cast<int>(i));
     ASSERT_FALSE(added.isNull());
     EXPECT_EQ(added.pixel(added.width() / 2, added.height() / 2), c) << "after Add " << i;
     press(IDC_FINALIZE_IMAGE);
@@ -759,7 +761,7 @@ TEST_F(PhotoCommands, EachRowShowsItsPictureAndNumber) {
   for (const PhotoEntry& entry : dlg->photos()) {
     EXPECT_EQ(list()->GetItemText(position, 0), "Img " + std::to_string(position));
     EXPECT_EQ(list()->GetItemText(position, 1), std::to_string(entry.photoId));
-    const QImage shown = list()->GetItemImage(position);
+    const QImage shown = ui::qt::itemImage(*list(), position);
     ASSERT_EQ(shown.size(), QSize(kListImageSide, kListImageSide));
     const std::uint8_t* p = entry.image->row(80);  // 8 bits, Palm palette
     const PaletteEntry colour = entry.image->palette()[p[80]];
@@ -791,7 +793,7 @@ TEST_F(PhotoCommands, AfterOpenARowShowsTheStoredThumbnail) {
   responder.files.push_back(path("one.pdb"));
   press(IDC_OPEN_IMAGEDB);
   ASSERT_EQ(list()->GetItemCount(), 1);
-  const QImage shown = list()->GetItemImage(0);
+  const QImage shown = ui::qt::itemImage(*list(), 0);
   ASSERT_FALSE(shown.isNull());
   const PaletteEntry colour = palmPalette()[index];
   EXPECT_EQ(shown.pixel(kListImageSide / 2, kListImageSide / 2),
@@ -828,8 +830,8 @@ TEST_P(RemovePhotos, RemovesTheSelectedAndKeepsTheOthersNumbers) {
   ASSERT_TRUE(dlg->GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled());
   responder.answers.push_back(c.answer);
   if (c.byKey) {
-    list()->setFocus();
-    QTest::keyClick(list(), Qt::Key_Delete);
+    widget(list())->setFocus();
+    QTest::keyClick(widget(list()), Qt::Key_Delete);
   } else {
     press(IDC_REMOVE_IMAGE);
   }
@@ -894,12 +896,12 @@ TEST_F(PhotoCommands, RemoveWaitsWhileAPhotoIsBeingEdited) {
 TEST_F(PhotoCommands, AsOnThePhoneShowsTheSavedPicture) {
   addImage(picture("wide.jpg", 640, 480));
   zoomAndPan(20, 30, 60);
-  const QPoint corner = dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect().topLeft();
-  const QImage full = dlg->grab().toImage();
+  const QPoint corner = ui::qt::toQRect(dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect()).topLeft();
+  const QImage full = widget(dlg.get())->grab().toImage();
   auto* box = dlg->item<ui::CheckBox>(IDC_AS_ON_PHONE);
-  click(box, QPoint(5, box->height() / 2));
+  click(box, QPoint(5, widget(box)->height() / 2));
   ASSERT_EQ(box->GetCheck(), ui::BST_CHECKED);
-  const QImage phone = dlg->grab().toImage();
+  const QImage phone = widget(dlg.get())->grab().toImage();
   press(IDC_FINALIZE_IMAGE);
   responder.files.push_back(path("one.pdb"));
   press(IDC_SAVE);

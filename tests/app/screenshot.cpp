@@ -14,6 +14,7 @@
 
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
+#include "ui/qt/widgets.h"
 
 namespace {
 
@@ -59,14 +60,14 @@ int main(int argc, char** argv) {
   ToolkitBitmap picture;
   CPhotoEditorDlg window;
   window.Create();
-  window.show();
+  window.ShowWindow(true);
   if (argc > 2 && std::strcmp(argv[2], "--photo") == 0) {
     picture = drawnPicture();
     window.item<ui::ListView>(IDC_PHOTO_LIST)->InsertItem(0, "/home/me/Pictures/hills.png");
     window.item<ui::Trackbar>(IDC_ZOOM)->SetPos(20);
     window.editor().edit(picture, 20, 0, 0);
     // The thumb dragged to 60: the window crops and repaints by itself.
-    window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->setSliderPosition(60);
+    ui::qt::widget(window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL))->setSliderPosition(60);
   }
   QTemporaryDir files;
   if (argc > 2 && std::strcmp(argv[2], "--list") == 0) {
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     }
     list->SetItemSelected(1, true);
   }
-  if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+  if (!ui::qt::widget(&window)->grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
     return 1;
   }

@@ -16,6 +16,7 @@
 #include "ui/codes.h"
 #include "ui/controls.h"
 #include "ui/modal.h"
+#include "ui/qt/widgets.h"
 
 namespace testing_support {
 
@@ -38,6 +39,18 @@ inline void drag(QWidget* widget, QPoint from, QPoint to) {
   sendMouse(widget, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
   sendMouse(widget, QEvent::MouseMove, to, Qt::LeftButton);
   sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// The same on a control's widget.
+inline void sendMouse(const ui::Control* control, QEvent::Type type, QPoint at,
+                      Qt::MouseButtons buttons) {
+  sendMouse(ui::qt::widget(control), type, at, buttons);
+}
+inline void click(const ui::Control* control, QPoint at) {
+  click(ui::qt::widget(control), at);
+}
+inline void drag(const ui::Control* control, QPoint from, QPoint to) {
+  drag(ui::qt::widget(control), from, to);
 }
 
 // Runs action once the next modal dialog (or popup) is up, from inside its event loop.
@@ -86,15 +99,15 @@ class ScriptedResponder : public ui::ModalResponder {
     ui::FileDialogOptions options;
   };
 
-  std::optional<std::string> openFile(QWidget*, const ui::FileDialogOptions& options) override {
+  std::optional<std::string> openFile(ui::Dialog*, const ui::FileDialogOptions& options) override {
     fileRequests.push_back({false, options});
     return nextFile();
   }
-  std::optional<std::string> saveFile(QWidget*, const ui::FileDialogOptions& options) override {
+  std::optional<std::string> saveFile(ui::Dialog*, const ui::FileDialogOptions& options) override {
     fileRequests.push_back({true, options});
     return nextFile();
   }
-  int messageBox(QWidget*, const std::string& text, const std::string& title,
+  int messageBox(ui::Dialog*, const std::string& text, const std::string& title,
                  unsigned type) override {
     messages.push_back({text, title, type});
     if (answers.empty()) {

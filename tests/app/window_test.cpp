@@ -16,11 +16,13 @@
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
 #include "tests/app/test_support.h"
+#include "ui/qt/widgets.h"
 
 namespace {
 
 using testing_support::click;
 using testing_support::whenModalShown;
+using ui::qt::widget;
 
 // The window with a Save handler that counts, so that tests see the OK command arrive.
 class CountingDlg : public CPhotoEditorDlg {
@@ -39,7 +41,7 @@ class Window : public ::testing::Test {
   void SetUp() override {
     dlg = std::make_unique<CountingDlg>();
     dlg->Create();
-    dlg->show();
+    dlg->ShowWindow(true);
   }
 
   // Makes a picture of this size the current one, as a photo command would.
@@ -70,10 +72,10 @@ class Window : public ::testing::Test {
   ui::ScrollBar* vertical() const { return dlg->item<ui::ScrollBar>(IDC_PAN_VERTICAL); }
   ui::Trackbar* zoom() const { return dlg->item<ui::Trackbar>(IDC_ZOOM); }
   ui::ListView* list() const { return dlg->item<ui::ListView>(IDC_PHOTO_LIST); }
-  QRect frame() const { return dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect(); }
+  QRect frame() const { return ui::qt::toQRect(dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect()); }
 
   // Lets go of the zoom slider where it is, as after a keyboard move.
-  void releaseZoom() { click(zoom(), zoom()->partRect(QStyle::SC_SliderHandle).center()); }
+  void releaseZoom() { click(zoom(), widget(zoom())->partRect(QStyle::SC_SliderHandle).center()); }
 
   ToolkitBitmap picture;
   // Message boxes and file dialogs of the commands are answered here, never shown.
@@ -119,11 +121,12 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
     EXPECT_EQ(control.IsWindowVisible(), expected[i].visible) << expected[i].id;
     EXPECT_EQ(control.IsWindowEnabled(), expected[i].enabled) << expected[i].id;
   }
-  EXPECT_EQ(dlg->windowTitle(), "Quendrel");
-  EXPECT_TRUE(dlg->item<ui::PushButton>(IDC_SAVE)->isDefault());
-  EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize()) << "the window cannot be resized";
-  EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(dlg->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(dlg->GetWindowText(), "Quendrel");
+  EXPECT_TRUE(dlg->item<ui::PushButton>(IDC_SAVE)->IsDefault());
+  EXPECT_EQ(widget(dlg.get())->minimumSize(), widget(dlg.get())->maximumSize())
+      << "the window cannot be resized";
+  EXPECT_FALSE(widget(dlg.get())->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(widget(dlg.get())->windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 
 TEST_F(Window, StartsWithZoomAndPanAtZeroAndAnEmptyFilenameList) {
@@ -154,7 +157,7 @@ TEST_F(Window, StartsWithZoomAndPanAtZeroAndAnEmptyFilenameList) {
   EXPECT_EQ(list()->GetColumnWidth(0) + list()->GetColumnWidth(1),
             list()->GetWindowRect().width() - 5);
   EXPECT_EQ(list()->GetItemCount(), 0);
-  EXPECT_EQ(list()->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(widget(list())->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
 TEST_F(Window, ResettingTheListViewLeavesItsColumnsAndNoItems) {
@@ -167,21 +170,21 @@ TEST_F(Window, ResettingTheListViewLeavesItsColumnsAndNoItems) {
 
 TEST_F(Window, TabOrderIsTemplateOrderAndSaveHasTheFocus) {
   std::vector<int> order;
-  QWidget* start = dlg->GetDlgItem(IDC_SAVE)->widget();
-  QWidget* widget = start;
+  QWidget* start = widget(dlg->GetDlgItem(IDC_SAVE));
+  QWidget* next = start;
   do {
     for (const auto& control : dlg->controls()) {
-      if (control->widget() == widget && (widget->focusPolicy() & Qt::TabFocus)) {
+      if (widget(control.get()) == next && (next->focusPolicy() & Qt::TabFocus)) {
         order.push_back(control->GetDlgCtrlID());
       }
     }
-    widget = widget->nextInFocusChain();
-  } while (widget != start && order.size() < 50);
+    next = next->nextInFocusChain();
+  } while (next != start && order.size() < 50);
   EXPECT_EQ(order,
             (std::vector<int>{IDC_SAVE, IDC_OPEN_IMAGEDB, IDC_ADD_IMAGE, IDC_DELETE_IMAGE,
                               IDC_REPLACE_IMAGE, IDC_EXIT, IDC_ZOOM, IDC_PREVIEW, IDC_PHOTO_LIST,
                               IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE}));
-  EXPECT_EQ(dlg->focusWidget(), start);
+  EXPECT_EQ(widget(dlg.get())->focusWidget(), start);
 }
 
 // Every button and the check box has a mnemonic letter of its own, and Alt with it presses it.
@@ -190,7 +193,7 @@ TEST_F(Window, MnemonicsAreUniqueAndPressTheirButton) {
   for (const auto& control : dlg->controls()) {
     const std::string caption = control->GetWindowText();
     const std::size_t amp = caption.find('&');
-    const bool button = dynamic_cast<QAbstractButton*>(control->widget()) != nullptr;
+    const bool button = dynamic_cast<QAbstractButton*>(widget(control.get())) != nullptr;
     if (!button || !control->IsWindowVisible()) {
       continue;
     }
@@ -202,9 +205,9 @@ TEST_F(Window, MnemonicsAreUniqueAndPressTheirButton) {
   }
   EXPECT_EQ(letters.size(), 8u);
 
-  dlg->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
-  QTest::keyClick(dlg->windowHandle(), Qt::Key_A, Qt::AltModifier);
+  widget(dlg.get())->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(widget(dlg.get())));
+  QTest::keyClick(widget(dlg.get())->windowHandle(), Qt::Key_A, Qt::AltModifier);
   // A mnemonic presses its button visibly, which clicks a moment later.
   for (int waited = 0; waited < 2000 && responder.fileRequests.empty(); waited += 20) {
     QTest::qWait(20);
@@ -213,21 +216,20 @@ TEST_F(Window, MnemonicsAreUniqueAndPressTheirButton) {
 }
 
 TEST_F(Window, HasItsIconAndTheAboutItem) {
-  const QIcon icon = dlg->GetIcon(true);
+  const ui::Icon icon = dlg->GetIcon(true);
   ASSERT_FALSE(icon.isNull());
-  EXPECT_EQ(dlg->GetIcon(false).cacheKey(), icon.cacheKey());
-  const QList<QSize> sizes = icon.availableSizes();
-  EXPECT_TRUE(sizes.contains(QSize(32, 32)));
-  EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-  EXPECT_EQ(dlg->queryDragIcon().cacheKey(), icon.cacheKey());
+  EXPECT_EQ(dlg->GetIcon(false), icon);
+  EXPECT_NE(icon.pictureOfSize(32), nullptr);
+  EXPECT_NE(icon.pictureOfSize(16), nullptr);
+  EXPECT_EQ(dlg->queryDragIcon(), icon);
 
   ui::SystemMenu* menu = dlg->GetSystemMenu();
   ASSERT_NE(menu, nullptr);
-  const QList<QAction*> actions = menu->menu().actions();
-  ASSERT_EQ(actions.size(), 2);
-  EXPECT_TRUE(actions[0]->isSeparator());
-  EXPECT_EQ(actions[1]->text(), "&About Quendrel...");
-  EXPECT_EQ(actions[1]->data().toUInt(), IDM_ABOUTBOX);
+  const std::vector<ui::SystemMenu::Item>& actions = menu->items();
+  ASSERT_EQ(actions.size(), 2U);
+  EXPECT_TRUE(actions[0].separator());
+  EXPECT_EQ(actions[1].text, "&About Quendrel...");
+  EXPECT_EQ(actions[1].id, IDM_ABOUTBOX);
 }
 
 // Layout at several font sizes: the preview frame holds 160 × 160 pixels and every caption fits.
@@ -241,7 +243,7 @@ TEST_P(WindowAtFontSize, FrameHoldsThePreviewAndCaptionsFit) {
   {
     CPhotoEditorDlg window;
     window.Create();
-    const QRect frame = window.GetDlgItem(IDC_PREVIEW)->GetWindowRect();
+    const QRect frame = ui::qt::toQRect(window.GetDlgItem(IDC_PREVIEW)->GetWindowRect());
     EXPECT_GE(frame.width(), 160);
     EXPECT_GE(frame.height(), 160);
     // The pan bars sit beside the frame without covering the preview: the horizontal one right
@@ -249,7 +251,7 @@ TEST_P(WindowAtFontSize, FrameHoldsThePreviewAndCaptionsFit) {
     EXPECT_EQ(window.GetDlgItem(IDC_PAN_HORIZONTAL)->GetWindowRect().top(), frame.bottom() + 1);
     EXPECT_GT(window.GetDlgItem(IDC_PAN_VERTICAL)->GetWindowRect().left(), frame.right());
 
-    const QFontMetrics metrics(window.font());
+    const QFontMetrics metrics(widget(&window)->font());
     for (const auto& control : window.controls()) {
       auto* button = dynamic_cast<ui::PushButton*>(control.get());
       auto* text = dynamic_cast<ui::StaticText*>(control.get());
@@ -261,14 +263,14 @@ TEST_P(WindowAtFontSize, FrameHoldsThePreviewAndCaptionsFit) {
       if (button != nullptr) {
         caption.remove(QRegularExpression("&(?!&)"));
       }
-      const QRect rect = control->GetWindowRect();
+      const ui::Rect rect = control->GetWindowRect();
       const int margin = button != nullptr ? 4 : 0;  // a button's bevel on each side
       EXPECT_GE(rect.width(), metrics.horizontalAdvance(caption) + 2 * margin)
           << caption.toStdString() << " at " << GetParam() << " px";
       EXPECT_GE(rect.height(), metrics.height()) << caption.toStdString();
     }
-    EXPECT_TRUE(QRect(QPoint(0, 0), window.size())
-                    .contains(window.GetDlgItem(IDC_PHOTO_LIST)->GetWindowRect()));
+    EXPECT_TRUE(QRect(QPoint(0, 0), widget(&window)->size())
+                    .contains(ui::qt::toQRect(window.GetDlgItem(IDC_PHOTO_LIST)->GetWindowRect())));
   }
   QApplication::setFont(saved);
 }
@@ -278,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, WindowAtFontSize, ::testing::Values(6, 11, 15, 2
 // Painting.
 
 TEST_F(Window, PaintsABlackSquareBeforeAnyPhoto) {
-  const QImage shot = dlg->grab().toImage();
+  const QImage shot = widget(dlg.get())->grab().toImage();
   const QRect preview(frame().topLeft(), QSize(160, 160));
   for (int y = preview.top(); y <= preview.bottom(); ++y) {
     for (int x = preview.left(); x <= preview.right(); ++x) {
@@ -292,8 +294,8 @@ TEST_F(Window, PaintsABlackSquareBeforeAnyPhoto) {
 
 TEST_F(Window, PaintsThePreviewOneToOneAtTheFrameCorner) {
   showPicture(300, 200);
-  horizontal()->setSliderPosition(40);  // the thumb dragged: pan to 40
-  const QImage shot = dlg->grab().toImage();
+  widget(horizontal())->setSliderPosition(40);  // the thumb dragged: pan to 40
+  const QImage shot = widget(dlg.get())->grab().toImage();
   const ToolkitBitmap& preview = dlg->editor().preview();
   const QPoint corner = frame().topLeft();
   for (int y = 0; y < 160; ++y) {
@@ -317,7 +319,7 @@ TEST_F(Window, MinimizingAndRestoringKeepsTheListAndThePreview) {
   ASSERT_FALSE(dlg->editor().preview().empty());
   EXPECT_TRUE(std::equal(preview.pixels().begin(), preview.pixels().end(),
                          dlg->editor().preview().pixels().begin()));
-  const QImage shot = dlg->grab().toImage();
+  const QImage shot = widget(dlg.get())->grab().toImage();
   const std::uint8_t* p = preview.row(10) + 4 * 20;
   EXPECT_EQ(shot.pixel(frame().left() + 20, frame().top() + 10) | 0xFF000000U,
             qRgb(p[2], p[1], p[0]));
@@ -359,40 +361,40 @@ class Pan : public Window, public ::testing::WithParamInterface<PanCase> {
   void act(ui::ScrollBar* bar, Act what) {
     switch (what) {
       case Act::LineAdd:
-        click(bar, bar->partRect(QStyle::SC_ScrollBarAddLine).center());
+        click(bar, widget(bar)->partRect(QStyle::SC_ScrollBarAddLine).center());
         break;
       case Act::LineSub:
-        click(bar, bar->partRect(QStyle::SC_ScrollBarSubLine).center());
+        click(bar, widget(bar)->partRect(QStyle::SC_ScrollBarSubLine).center());
         break;
       case Act::PageAdd:
-        click(bar, bar->partRect(QStyle::SC_ScrollBarAddPage).center());
+        click(bar, widget(bar)->partRect(QStyle::SC_ScrollBarAddPage).center());
         break;
       case Act::PageSub:
-        click(bar, bar->partRect(QStyle::SC_ScrollBarSubPage).center());
+        click(bar, widget(bar)->partRect(QStyle::SC_ScrollBarSubPage).center());
         break;
       case Act::Home:
-        QTest::keyClick(bar, Qt::Key_Home);
+        QTest::keyClick(widget(bar), Qt::Key_Home);
         break;
       case Act::End:
-        QTest::keyClick(bar, Qt::Key_End);
+        QTest::keyClick(widget(bar), Qt::Key_End);
         break;
       case Act::Track30:
-        bar->setSliderPosition(30);
+        widget(bar)->setSliderPosition(30);
         break;
       case Act::Track50:
-        bar->setSliderPosition(50);
+        widget(bar)->setSliderPosition(50);
         break;
       case Act::Track70:
-        bar->setSliderPosition(70);
+        widget(bar)->setSliderPosition(70);
         break;
       case Act::Track100:
-        bar->setSliderPosition(100);
+        widget(bar)->setSliderPosition(100);
         break;
       case Act::DragToEnd: {
-        const QPoint from = bar->partRect(QStyle::SC_ScrollBarSlider).center();
-        const QPoint beyond = bar->orientation() == Qt::Horizontal
-                                  ? QPoint(bar->width() + 40, from.y())
-                                  : QPoint(from.x(), bar->height() + 40);
+        const QPoint from = widget(bar)->partRect(QStyle::SC_ScrollBarSlider).center();
+        const QPoint beyond = widget(bar)->orientation() == Qt::Horizontal
+                                  ? QPoint(widget(bar)->width() + 40, from.y())
+                                  : QPoint(from.x(), widget(bar)->height() + 40);
         testing_support::drag(bar, from, beyond);
         break;
       }
@@ -519,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Window, NoOverflowThenZoomInStartsAtTheFarEdge) {
   showPicture(160, 160);
-  click(horizontal(), horizontal()->partRect(QStyle::SC_ScrollBarAddLine).center());
+  click(horizontal(), widget(horizontal())->partRect(QStyle::SC_ScrollBarAddLine).center());
   ASSERT_EQ(dlg->editor().pan(PanAxis::Horizontal), 100);
   zoom()->SetPos(100);
   releaseZoom();
@@ -530,13 +532,13 @@ TEST_F(Window, NoOverflowThenZoomInStartsAtTheFarEdge) {
 
 TEST_F(Window, AfterZoomingInAStepContinuesFromThePositionAtTheNewSize) {
   showPicture(160, 460);
-  vertical()->setSliderPosition(50);
+  widget(vertical())->setSliderPosition(50);
   ASSERT_EQ(dlg->editor().cropOrigin(PanAxis::Vertical), 150);
   zoom()->SetPos(100);
   releaseZoom();
   ASSERT_EQ(bitmapSize(dlg->editor().working()), (BitmapSize{800, 2300}));
   EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Vertical), 1070) << "50 % of the 2140-pixel overflow";
-  click(vertical(), vertical()->partRect(QStyle::SC_ScrollBarAddLine).center());
+  click(vertical(), widget(vertical())->partRect(QStyle::SC_ScrollBarAddLine).center());
   EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Vertical), 1072);
   EXPECT_EQ(dlg->editor().pan(PanAxis::Vertical), 50);
   EXPECT_TRUE(previewShows(0, 1070));
@@ -575,12 +577,12 @@ TEST_P(Zoom, AppliesWhenTheSliderIsReleased) {
 TEST_P(Zoom, AppliesWhenAKeyMovesTheSlider) {
   const ZoomCase& c = GetParam();
   showPicture(c.width, c.height);
-  zoom()->setFocus();
-  QTest::keyClick(zoom(), Qt::Key_End);
+  widget(zoom())->setFocus();
+  QTest::keyClick(widget(zoom()), Qt::Key_End);
   EXPECT_EQ(dlg->editor().zoom(), 100);
-  QTest::keyClick(zoom(), Qt::Key_Home);
+  QTest::keyClick(widget(zoom()), Qt::Key_Home);
   for (int i = 0; i < c.zoom; ++i) {
-    QTest::keyClick(zoom(), Qt::Key_Right);
+    QTest::keyClick(widget(zoom()), Qt::Key_Right);
     ASSERT_EQ(dlg->editor().zoom(), zoom()->GetPos());
   }
   EXPECT_EQ(dlg->editor().zoom(), c.zoom);
@@ -597,8 +599,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Window, DraggingTheSliderZoomsOnlyOnRelease) {
   showPicture(640, 480);
-  const QPoint from = zoom()->partRect(QStyle::SC_SliderHandle).center();
-  const QPoint to(zoom()->width() + 30, from.y());
+  const QPoint from = widget(zoom())->partRect(QStyle::SC_SliderHandle).center();
+  const QPoint to(widget(zoom())->width() + 30, from.y());
   testing_support::sendMouse(zoom(), QEvent::MouseButtonPress, from, Qt::LeftButton);
   testing_support::sendMouse(zoom(), QEvent::MouseMove, to, Qt::LeftButton);
   EXPECT_EQ(zoom()->GetPos(), 100);
@@ -614,8 +616,8 @@ TEST_F(Window, DraggingTheSliderZoomsOnlyOnRelease) {
 TEST_F(Window, ADraggedZoomEndsAsAClickedOne) {
   showPicture(640, 480);
   const ToolkitBitmap atZero = dlg->editor().preview();
-  const QPoint from = zoom()->partRect(QStyle::SC_SliderHandle).center();
-  const QPoint to(zoom()->width() * 2 / 3, from.y());
+  const QPoint from = widget(zoom())->partRect(QStyle::SC_SliderHandle).center();
+  const QPoint to(widget(zoom())->width() * 2 / 3, from.y());
   testing_support::sendMouse(zoom(), QEvent::MouseButtonPress, from, Qt::LeftButton);
   testing_support::sendMouse(zoom(), QEvent::MouseMove, to, Qt::LeftButton);
   const int dragged = zoom()->GetPos();
@@ -630,11 +632,11 @@ TEST_F(Window, ADraggedZoomEndsAsAClickedOne) {
 
   CountingDlg clicked;
   clicked.Create();
-  clicked.show();
+  clicked.ShowWindow(true);
   clicked.editor().edit(picture, 0, 0, 0);
   auto* slider = clicked.item<ui::Trackbar>(IDC_ZOOM);
   slider->SetPos(dragged);
-  click(slider, slider->partRect(QStyle::SC_SliderHandle).center());
+  click(slider, widget(slider)->partRect(QStyle::SC_SliderHandle).center());
   ASSERT_EQ(clicked.editor().zoom(), dragged);
   EXPECT_EQ(bitmapSize(draggedWorking), bitmapSize(clicked.editor().working()));
   EXPECT_TRUE(std::equal(draggedWorking.pixels().begin(), draggedWorking.pixels().end(),
@@ -645,10 +647,10 @@ TEST_F(Window, ADraggedZoomEndsAsAClickedOne) {
 
 TEST_F(Window, TheWheelOnTheSliderZooms) {
   showPicture(640, 480);
-  const QPointF at = zoom()->rect().center();
-  QWheelEvent up(at, zoom()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+  const QPointF at = widget(zoom())->rect().center();
+  QWheelEvent up(at, widget(zoom())->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                  Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(zoom(), &up);
+  QApplication::sendEvent(widget(zoom()), &up);
   ASSERT_GT(zoom()->GetPos(), 0);
   EXPECT_EQ(dlg->editor().zoom(), zoom()->GetPos());
   EXPECT_EQ(bitmapSize(dlg->editor().working()),
@@ -675,11 +677,11 @@ class PreviewKeys : public Window, public ::testing::WithParamInterface<KeyCase>
 TEST_P(PreviewKeys, PanAndZoomLikeTheBars) {
   const KeyCase& c = GetParam();
   showPicture(640, 480);  // working 213 × 160 at zoom 0: 53 pixels across
-  horizontal()->setSliderPosition(50);
-  vertical()->setSliderPosition(50);
-  QWidget* preview = dlg->GetDlgItem(IDC_PREVIEW)->widget();
+  widget(horizontal())->setSliderPosition(50);
+  widget(vertical())->setSliderPosition(50);
+  QWidget* preview = widget(dlg->GetDlgItem(IDC_PREVIEW));
   preview->setFocus();
-  ASSERT_EQ(dlg->focusWidget(), preview);
+  ASSERT_EQ(widget(dlg.get())->focusWidget(), preview);
   QTest::keyClick(preview, static_cast<Qt::Key>(c.key), c.modifiers);
   EXPECT_EQ(dlg->editor().zoom(), c.zoom);
   EXPECT_EQ(zoom()->GetPos(), c.zoom);
@@ -688,7 +690,7 @@ TEST_P(PreviewKeys, PanAndZoomLikeTheBars) {
   EXPECT_EQ(dlg->editor().pan(PanAxis::Horizontal), c.panX);
   EXPECT_EQ(dlg->editor().cropOrigin(PanAxis::Horizontal), c.cropX);
   EXPECT_TRUE(previewShows(c.cropX, dlg->editor().cropOrigin(PanAxis::Vertical)));
-  EXPECT_EQ(dlg->focusWidget(), preview) << "the keys leave the focus where it is";
+  EXPECT_EQ(widget(dlg.get())->focusWidget(), preview) << "the keys leave the focus where it is";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -706,7 +708,7 @@ TEST_F(Window, ResetPutsZoomAndPanBackWithoutRescaling) {
   showPicture(640, 480);
   zoom()->SetPos(60);
   releaseZoom();
-  horizontal()->setSliderPosition(70);
+  widget(horizontal())->setSliderPosition(70);
   const BitmapSize zoomed = bitmapSize(dlg->editor().working());
   dlg->resetZoomAndPan();
   EXPECT_EQ(zoom()->GetPos(), 0);
@@ -720,21 +722,21 @@ TEST_F(Window, ResetPutsZoomAndPanBackWithoutRescaling) {
 // OK and Cancel.
 
 TEST_F(Window, EnterOnTheDefaultButtonSavesAndKeepsTheWindowOpen) {
-  dlg->activateWindow();
-  list()->setFocus();
-  QTest::keyClick(list(), Qt::Key_Return);
+  widget(dlg.get())->activateWindow();
+  widget(list())->setFocus();
+  QTest::keyClick(widget(list()), Qt::Key_Return);
   EXPECT_EQ(dlg->saves, 1);
-  click(dlg->GetDlgItem(IDC_SAVE)->widget(), QPoint(5, 5));
+  click(widget(dlg->GetDlgItem(IDC_SAVE)), QPoint(5, 5));
   EXPECT_EQ(dlg->saves, 2);
-  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_TRUE(dlg->IsWindowVisible());
 }
 
 TEST_F(Window, EnterDoesNothingWhileSaveIsDisabled) {
   dlg->GetDlgItem(IDC_SAVE)->EnableWindow(false);
-  list()->setFocus();
-  QTest::keyClick(list(), Qt::Key_Return);
+  widget(list())->setFocus();
+  QTest::keyClick(widget(list()), Qt::Key_Return);
   EXPECT_EQ(dlg->saves, 0);
-  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_TRUE(dlg->IsWindowVisible());
 }
 
 enum class CancelBy { Escape, ExitButton, CloseBox, SystemClose };
@@ -743,17 +745,18 @@ class Cancel : public Window, public ::testing::WithParamInterface<CancelBy> {};
 
 TEST_P(Cancel, EndsTheModalRunAtOnce) {
   showPicture(300, 200);  // unsaved work does not hold it back
-  QTimer::singleShot(5000, dlg.get(), [this] { dlg->done(-1); });  // a safety net, not a result
+  QTimer::singleShot(5000, widget(dlg.get()),
+                     [this] { widget(dlg.get())->done(-1); });  // a safety net, not a result
   whenModalShown([this](QWidget*) {
     switch (GetParam()) {
       case CancelBy::Escape:
-        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        QTest::keyClick(widget(dlg.get()), Qt::Key_Escape);
         break;
       case CancelBy::ExitButton:
-        click(dlg->GetDlgItem(IDC_EXIT)->widget(), QPoint(5, 5));
+        click(widget(dlg->GetDlgItem(IDC_EXIT)), QPoint(5, 5));
         break;
       case CancelBy::CloseBox:
-        dlg->close();
+        widget(dlg.get())->close();
         break;
       case CancelBy::SystemClose:
         dlg->OnSysCommand(ui::SC_CLOSE, 0);
@@ -761,7 +764,7 @@ TEST_P(Cancel, EndsTheModalRunAtOnce) {
     }
   });
   EXPECT_EQ(dlg->DoModal(), ui::IDCANCEL);
-  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_FALSE(dlg->IsWindowVisible());
   EXPECT_EQ(dlg->saves, 0);
 }
 
@@ -781,19 +784,20 @@ struct AboutSeen {
 // Reads the About box once it is up and closes it with its OK button.
 void readAndCloseAbout(AboutSeen& seen) {
   whenModalShown([&seen](QWidget* modal) {
-    auto* about = dynamic_cast<ui::Dialog*>(modal);
-    if (about == nullptr) {
+    auto* native = dynamic_cast<ui::NativeDialog*>(modal);
+    if (native == nullptr) {
       return;
     }
+    ui::Dialog* about = &native->owner();
     seen.shown = true;
-    seen.title = about->windowTitle().toStdString();
+    seen.title = about->GetWindowText();
     for (const auto& control : about->controls()) {
       if (dynamic_cast<ui::StaticText*>(control.get()) != nullptr) {
         seen.text = control->GetWindowText();
       }
     }
     auto* ok = about->item<ui::PushButton>(ui::IDOK);
-    seen.okIsDefault = ok != nullptr && ok->isDefault();
+    seen.okIsDefault = ok != nullptr && ok->IsDefault();
     if (ok != nullptr) {
       click(ok, QPoint(5, 5));
     }
@@ -814,7 +818,7 @@ TEST_P(AboutCommand, OpensForIds16To31) {
     EXPECT_EQ(seen.text, "Quendrel Version 1.0");
     EXPECT_TRUE(seen.okIsDefault);
   }
-  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_TRUE(dlg->IsWindowVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, AboutCommand,
@@ -838,8 +842,8 @@ TEST_F(Window, AboutOpensFromTheContextMenu) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
   });
   const QPoint at = frame().center();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, dlg->mapToGlobal(at));
-  QApplication::sendEvent(dlg.get(), &event);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget(dlg.get())->mapToGlobal(at));
+  QApplication::sendEvent(widget(dlg.get()), &event);
   QApplication::processEvents();
   EXPECT_TRUE(seen.shown);
   EXPECT_EQ(seen.title, "About Quendrel");

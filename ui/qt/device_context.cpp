@@ -1,45 +1,67 @@
+// Device contexts over QPainter, on the surface each control keeps for them.
 #include "ui/device_context.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <cstring>
 
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/qt/widgets.h"
 
 namespace ui {
 
-DeviceContext::DeviceContext(Control& control) : control_(control) {
-  painter_.begin(&control.paintSurface());
-}
+class NativeContext {
+ public:
+  explicit NativeContext(Control& control) : control(control) {
+    painter.begin(&control.native().paintSurface());
+  }
+  Control& control;
+  QPainter painter;
+  QColor brush = Qt::white;
+};
+
+DeviceContext::DeviceContext(Control& control)
+    : native_(std::make_unique<NativeContext>(control)) {}
 
 DeviceContext::~DeviceContext() {
-  painter_.end();
+  native_->painter.end();
   // Painting from the dialog's paint handler is shown when the control paints next, in the
   // same pass; anywhere else the control is asked to show it.
-  if (!control_.owner().painting()) {
-    control_.widget()->update();
+  if (!native_->control.owner().painting()) {
+    native_->control.native().widget()->update();
   }
 }
 
 void DeviceContext::IntersectClipRect(int left, int top, int right, int bottom) {
-  painter_.setClipRect(QRect(left, top, right - left, bottom - top), Qt::IntersectClip);
+  native_->painter.setClipRect(QRect(left, top, right - left, bottom - top), Qt::IntersectClip);
 }
 
 void DeviceContext::SelectStockBlackBrush() {
-  brush_ = Qt::black;
+  native_->brush = Qt::black;
 }
 
 void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) {
     return;
   }
+  QPainter& painter = native_->painter;
   const QRect rect(left, top, right - left, bottom - top);
-  painter_.fillRect(rect, brush_);
-  painter_.setPen(QPen(Qt::black, 0));
-  painter_.setBrush(Qt::NoBrush);
-  painter_.drawRect(rect.adjusted(0, 0, -1, -1));
+  painter.fillRect(rect, native_->brush);
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
+
+void DeviceContext::DrawBitmap(int x, int y, const ToolkitBitmap& bitmap) {
+  const QImage image = qt::bitmapImage(bitmap);
+  if (!image.isNull()) {
+    native_->painter.drawImage(QPoint(x, y), image);
+  }
+}
+
+namespace qt {
 
 QImage bitmapImage(const ToolkitBitmap& bitmap) {
   const int width = bitmap.width();
@@ -83,11 +105,28 @@ QImage bitmapImage(const ToolkitBitmap& bitmap) {
   }
 }
 
-void drawBitmap(DeviceContext& context, int x, int y, const ToolkitBitmap& bitmap) {
-  const QImage image = bitmapImage(bitmap);
-  if (!image.isNull()) {
-    context.painter().drawImage(QPoint(x, y), image);
+QImage bitmapImageWithAlpha(const ToolkitBitmap& bitmap) {
+  if (bitmap.empty() || bitmap.bitsPerPixel() != 32) {
+    return bitmapImage(bitmap);
   }
+  QImage image(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
+  for (int y = 0; y < bitmap.height(); ++y) {
+    const std::uint8_t* in = bitmap.row(y);
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < bitmap.width(); ++x, in += 4) {
+      out[x] = qRgba(in[2], in[1], in[0], in[3]);
+    }
+  }
+  return image;
 }
 
+QIcon toQIcon(const Icon& icon) {
+  QIcon out;
+  for (const ToolkitBitmap& picture : icon.pictures()) {
+    out.addPixmap(QPixmap::fromImage(bitmapImageWithAlpha(picture)));
+  }
+  return out;
+}
+
+}  // namespace qt
 }  // namespace ui

@@ -9,11 +9,13 @@
 #include "ui/device_context.h"
 #include "ui/dialog.h"
 #include "ui/modal.h"
+#include "ui/qt/widgets.h"
 
 namespace {
 
 using testing_support::click;
 using testing_support::drag;
+using ui::qt::widget;
 
 constexpr int kBar = 10;
 constexpr int kSlider = 11;
@@ -45,7 +47,7 @@ class RecordingDialog : public ui::Dialog {
     Create();
     bar()->SetScrollInfo({.nMin = 0, .nMax = 103, .nPage = 4, .nPos = 50});
     slider()->SetRange(0, 100);
-    show();
+    ShowWindow(true);
   }
 
   struct Scroll {
@@ -92,8 +94,8 @@ TEST(ScrollBarInfo, PositionsRunToTheLimitOfThePage) {
   RecordingDialog dialog;
   ui::ScrollBar* bar = dialog.bar();
   EXPECT_EQ(bar->GetScrollLimit(), 100);
-  EXPECT_EQ(bar->maximum(), 100) << "the thumb cannot be dragged past the limit";
-  EXPECT_EQ(bar->pageStep(), 4);
+  EXPECT_EQ(widget(bar)->maximum(), 100) << "the thumb cannot be dragged past the limit";
+  EXPECT_EQ(widget(bar)->pageStep(), 4);
   int minimum = -1;
   int maximum = -1;
   bar->GetScrollRange(&minimum, &maximum);
@@ -120,13 +122,13 @@ class ScrollBarParts : public ::testing::TestWithParam<PartCase> {};
 TEST_P(ScrollBarParts, ClickReportsItsCodeThenEndScrollAndTheThumbStays) {
   RecordingDialog dialog;
   ui::ScrollBar* bar = dialog.bar();
-  const QRect part = bar->partRect(GetParam().part);
+  const QRect part = widget(bar)->partRect(GetParam().part);
   ASSERT_TRUE(part.isValid());
   click(bar, part.center());
   EXPECT_EQ(dialog.scrolls, (std::vector<RecordingDialog::Scroll>{{GetParam().code, 0, kBar},
                                                                   {ui::SB_ENDSCROLL, 0, kBar}}));
   EXPECT_EQ(bar->GetScrollPos(), 50) << "only the dialog moves a scroll bar";
-  EXPECT_EQ(bar->value(), 50);
+  EXPECT_EQ(widget(bar)->value(), 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScrollBarKeys, HomeAndEndReportLeftAndRight) {
   RecordingDialog dialog;
-  QTest::keyClick(dialog.bar(), Qt::Key_Home);
-  QTest::keyClick(dialog.bar(), Qt::Key_End);
+  QTest::keyClick(widget(dialog.bar()), Qt::Key_Home);
+  QTest::keyClick(widget(dialog.bar()), Qt::Key_End);
   EXPECT_EQ(dialog.codes(),
             (std::vector<unsigned>{ui::SB_LEFT, ui::SB_ENDSCROLL, ui::SB_RIGHT, ui::SB_ENDSCROLL}));
   EXPECT_EQ(dialog.bar()->GetScrollPos(), 50);
@@ -149,8 +151,8 @@ TEST(ScrollBarKeys, HomeAndEndReportLeftAndRight) {
 TEST(ScrollBarThumb, DragReportsTrackThenPositionThenEnd) {
   RecordingDialog dialog;
   ui::ScrollBar* bar = dialog.bar();
-  const QRect thumb = bar->partRect(QStyle::SC_ScrollBarSlider);
-  drag(bar, thumb.center(), QPoint(bar->width() + 50, thumb.center().y()));
+  const QRect thumb = widget(bar)->partRect(QStyle::SC_ScrollBarSlider);
+  drag(bar, thumb.center(), QPoint(widget(bar)->width() + 50, thumb.center().y()));
   ASSERT_GE(dialog.scrolls.size(), 3U);
   const auto& s = dialog.scrolls;
   EXPECT_EQ(s[s.size() - 3], (RecordingDialog::Scroll{ui::SB_THUMBTRACK, 100, kBar}))
@@ -163,15 +165,15 @@ TEST(ScrollBarThumb, DragReportsTrackThenPositionThenEnd) {
 TEST(TrackbarRelease, DragTracksMovesAndNotifiesOnRelease) {
   RecordingDialog dialog;
   ui::Trackbar* slider = dialog.slider();
-  const QRect handle = slider->partRect(QStyle::SC_SliderHandle);
+  const QRect handle = widget(slider)->partRect(QStyle::SC_SliderHandle);
   testing_support::sendMouse(slider, QEvent::MouseButtonPress, handle.center(), Qt::LeftButton);
-  testing_support::sendMouse(slider, QEvent::MouseMove, QPoint(slider->width() + 20, 5),
+  testing_support::sendMouse(slider, QEvent::MouseMove, QPoint(widget(slider)->width() + 20, 5),
                              Qt::LeftButton);
   EXPECT_TRUE(dialog.notifies.empty()) << "nothing is released while the mouse holds on";
   ASSERT_FALSE(dialog.scrolls.empty());
   EXPECT_EQ(dialog.scrolls.back(), (RecordingDialog::Scroll{ui::TB_THUMBTRACK, 100, kSlider}));
-  testing_support::sendMouse(slider, QEvent::MouseButtonRelease, QPoint(slider->width() + 20, 5),
-                             Qt::NoButton);
+  testing_support::sendMouse(slider, QEvent::MouseButtonRelease,
+                             QPoint(widget(slider)->width() + 20, 5), Qt::NoButton);
 
   EXPECT_EQ(slider->GetPos(), 100) << "a trackbar moves by itself";
   const auto& s = dialog.scrolls;
@@ -186,10 +188,10 @@ TEST(TrackbarRelease, DragTracksMovesAndNotifiesOnRelease) {
 TEST(TrackbarRelease, ClickOnTheGroovePagesAndNotifies) {
   RecordingDialog dialog;
   ui::Trackbar* slider = dialog.slider();
-  const QRect handle = slider->partRect(QStyle::SC_SliderHandle);
-  click(slider, QPoint(slider->width() - 3, handle.center().y()));
+  const QRect handle = widget(slider)->partRect(QStyle::SC_SliderHandle);
+  click(slider, QPoint(widget(slider)->width() - 3, handle.center().y()));
   EXPECT_EQ(dialog.codes(), (std::vector<unsigned>{ui::TB_PAGEDOWN, ui::TB_ENDTRACK}));
-  EXPECT_EQ(slider->GetPos(), slider->pageStep());
+  EXPECT_EQ(slider->GetPos(), widget(slider)->pageStep());
   ASSERT_EQ(dialog.notifies.size(), 1U);
   EXPECT_EQ(dialog.notifies[0].code, ui::NM_RELEASEDCAPTURE);
 }
@@ -198,19 +200,19 @@ TEST(TrackbarRelease, ClickOnTheGroovePagesAndNotifies) {
 // a held key repeats its step and ends once.
 TEST(TrackbarRelease, KeyboardMovesEndWithoutRelease) {
   RecordingDialog dialog;
-  QTest::keyClick(dialog.slider(), Qt::Key_End);
+  QTest::keyClick(widget(dialog.slider()), Qt::Key_End);
   EXPECT_EQ(dialog.slider()->GetPos(), 100);
   EXPECT_EQ(dialog.codes(), (std::vector<unsigned>{ui::TB_BOTTOM, ui::TB_ENDTRACK}));
   EXPECT_TRUE(dialog.notifies.empty());
   EXPECT_FALSE(dialog.slider()->HasCapture());
 
   dialog.scrolls.clear();
-  QTest::keyPress(dialog.slider(), Qt::Key_Left);
+  QTest::keyPress(widget(dialog.slider()), Qt::Key_Left);
   QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier, QString(), true);
-  QApplication::sendEvent(dialog.slider(), &repeat);
+  QApplication::sendEvent(widget(dialog.slider()), &repeat);
   QKeyEvent again(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
-  QApplication::sendEvent(dialog.slider(), &again);
-  QTest::keyRelease(dialog.slider(), Qt::Key_Left);
+  QApplication::sendEvent(widget(dialog.slider()), &again);
+  QTest::keyRelease(widget(dialog.slider()), Qt::Key_Left);
   EXPECT_EQ(dialog.codes(), (std::vector<unsigned>{ui::TB_LINEUP, ui::TB_LINEUP, ui::TB_ENDTRACK}));
   EXPECT_EQ(dialog.slider()->GetPos(), 98);
 }
@@ -225,8 +227,8 @@ class ListViewNotifications : public ::testing::Test {
     }
   }
   void clickItem(int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const QRect rect = list->visualItemRect(list->topLevelItem(index));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+    const QRect rect = widget(list)->visualItemRect(widget(list)->topLevelItem(index));
+    QTest::mouseClick(widget(list)->viewport(), Qt::LeftButton, modifiers, rect.center());
   }
   std::vector<std::pair<int, unsigned>> changes() const {
     std::vector<std::pair<int, unsigned>> out;
@@ -310,7 +312,7 @@ TEST_P(BitmapImage, KeepsColoursAndSize) {
     bitmap.row(1)[0] = 0x20;  // (2, 1): the leftmost pixel is the top bit
     expected[5] = blue;
   }
-  const QImage image = ui::bitmapImage(bitmap);
+  const QImage image = ui::qt::bitmapImage(bitmap);
   ASSERT_EQ(image.size(), QSize(3, 2));
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {

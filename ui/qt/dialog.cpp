@@ -1,0 +1,278 @@
+// Dialogs over QDialog: the window, its controls in place and the events Qt delivers to it.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QStyle>
+#include <QUrl>
+
+#include "ui/dialog.h"
+#include "ui/qt/widgets.h"
+
+namespace ui {
+namespace {
+
+Application* gApplication = nullptr;
+
+Qt::WindowFlags windowFlagsFor(const DialogTemplate& dialog, bool hasParent) {
+  Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  // A box over an owner is a dialog; a main window is an ordinary window with a task-bar entry.
+  flags |= (hasParent || (dialog.style & kModalFrame)) ? Qt::Dialog : Qt::Window;
+  if (dialog.style & kSystemMenu) {
+    flags |= Qt::WindowSystemMenuHint;
+  }
+  if (dialog.style & kMinimizeBox) {
+    flags |= Qt::WindowMinimizeButtonHint;
+  }
+  return flags;
+}
+
+// The dialog font and the current style, measured for dialog units.
+class QtCaptionMetrics : public CaptionMetrics {
+ public:
+  explicit QtCaptionMetrics(const QFont& font) : metrics_(font) {}
+  int textWidth(std::string_view text) const override {
+    return metrics_.horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  int lineHeight() const override { return metrics_.height(); }
+  int buttonMargin() const override {
+    const QStyle* style = QApplication::style();
+    return style->pixelMetric(QStyle::PM_ButtonMargin) +
+           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  }
+  int checkBoxIndicator() const override {
+    const QStyle* style = QApplication::style();
+    return style->pixelMetric(QStyle::PM_IndicatorWidth) +
+           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  }
+
+ private:
+  QFontMetrics metrics_;
+};
+
+// The local files a drag carries; empty when it carries anything else.
+std::vector<std::string> droppedFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) {
+    return paths;
+  }
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) {
+      return {};
+    }
+    paths.push_back(url.toLocalFile().toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
+// System menu: Qt gives no portable access to the window system's own menu, so the items wait
+// for the dialog's context menu.
+
+void SystemMenu::AppendSeparator() {
+  items_.push_back({});
+}
+
+void SystemMenu::AppendItem(unsigned id, const std::string& text) {
+  items_.push_back({id, text});
+}
+
+// The Qt window.
+
+NativeDialog::NativeDialog(Dialog& owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
+
+void NativeDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  // Whatever device contexts painted belongs to the previous picture; the paint handler paints
+  // it again, and the controls, drawn after their dialog, show the result.
+  for (const auto& control : owner_.controls()) {
+    control->native().clearPaintSurface();
+  }
+  owner_.dispatchPaint();
+}
+
+void NativeDialog::contextMenuEvent(QContextMenuEvent* event) {
+  SystemMenu* systemMenu = owner_.GetSystemMenu();
+  if (systemMenu == nullptr || systemMenu->items().empty()) {
+    QDialog::contextMenuEvent(event);
+    return;
+  }
+  QMenu menu(this);
+  for (const SystemMenu::Item& item : systemMenu->items()) {
+    if (item.separator()) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(QString::fromStdString(item.text));
+    action->setData(item.id);
+    const unsigned id = item.id;
+    Dialog* dialog = &owner_;
+    QObject::connect(action, &QAction::triggered, &menu,
+                     [dialog, id] { dialog->dispatchSysCommand(id, 0); });
+  }
+  menu.exec(event->globalPos());
+}
+
+void NativeDialog::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFiles(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void NativeDialog::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> paths = droppedFiles(event->mimeData());
+  if (!paths.empty()) {
+    event->acceptProposedAction();
+    owner_.OnDropFiles(paths);
+  }
+}
+
+// Escape and the close box arrive here, the default button's Enter as a click.
+void NativeDialog::reject() {
+  owner_.dispatchCommand(IDCANCEL);
+}
+void NativeDialog::accept() {
+  owner_.dispatchCommand(IDOK);
+}
+
+// Dialog.
+
+Dialog::Dialog(const DialogTemplate& dialogTemplate, Dialog* parent)
+    : template_(dialogTemplate),
+      parent_(parent),
+      native_(
+          std::make_unique<NativeDialog>(*this, parent != nullptr ? &parent->native() : nullptr)) {
+  native_->setWindowFlags(windowFlagsFor(dialogTemplate, parent != nullptr));
+  native_->setWindowTitle(QString::fromStdString(dialogTemplate.caption));
+}
+
+Dialog::~Dialog() {
+  controls_.clear();
+}
+
+void Dialog::createWindow() {
+  units_ = dialogUnitsFor(template_, QtCaptionMetrics(native_->font()), minimumSizes_);
+  native_->setFixedSize(units_.toPixelsX(template_.cx), units_.toPixelsY(template_.cy));
+  for (const ControlTemplate& control : template_.controls) {
+    std::unique_ptr<Control> created = createControl(control);
+    QWidget* widget = created->native().widget();
+    widget->setGeometry(qt::toQRect(units_.toPixels(control.x, control.y, control.cx, control.cy)));
+    if (!(control.style & kTabStop)) {
+      widget->setFocusPolicy(static_cast<Qt::FocusPolicy>(widget->focusPolicy() & ~Qt::TabFocus));
+    }
+    widget->setVisible(control.visible);
+    controls_.push_back(std::move(created));
+  }
+  // Template order is tab order.
+  QWidget* previous = nullptr;
+  for (const auto& control : controls_) {
+    QWidget* widget = control->native().widget();
+    if (widget->focusPolicy() & Qt::TabFocus) {
+      if (previous != nullptr) {
+        QWidget::setTabOrder(previous, widget);
+      }
+      previous = widget;
+    }
+  }
+}
+
+void Dialog::focusFirstControl() {
+  for (const auto& control : controls_) {
+    QWidget* widget = control->native().widget();
+    if ((widget->focusPolicy() & Qt::TabFocus) && !widget->isHidden() && widget->isEnabled()) {
+      widget->setFocus(Qt::OtherFocusReason);
+      break;
+    }
+  }
+}
+
+int Dialog::DoModal() {
+  Create();
+  native_->setResult(0);
+  return native_->exec();
+}
+
+void Dialog::EndDialog(int result) {
+  native_->done(result);
+}
+
+void Dialog::ShowWindow(bool show) {
+  native_->setVisible(show);
+}
+
+bool Dialog::IsWindowVisible() const {
+  return native_->isVisible();
+}
+
+std::string Dialog::GetWindowText() const {
+  return native_->windowTitle().toStdString();
+}
+
+void Dialog::SetIcon(const Icon& icon, bool big) {
+  (big ? bigIcon_ : smallIcon_) = icon;
+  // Qt keeps one icon per window and picks the size it needs from it.
+  native_->setWindowIcon(qt::toQIcon(icon));
+}
+
+bool Dialog::IsIconic() const {
+  return native_->isMinimized();
+}
+
+void Dialog::Invalidate(bool /*erase*/) {
+  native_->update();
+}
+
+void Dialog::UpdateWindow() {
+  native_->repaint();
+}
+
+void Dialog::DragAcceptFiles(bool accept) {
+  native_->setAcceptDrops(accept);
+}
+
+void Dialog::OnSysCommand(unsigned id, long /*parameter*/) {
+  switch (id & 0xFFF0U) {
+    case SC_CLOSE:
+      dispatchCommand(IDCANCEL);
+      break;
+    case SC_MINIMIZE:
+      native_->showMinimized();
+      break;
+    case SC_RESTORE:
+      native_->showNormal();
+      break;
+    default:
+      break;
+  }
+}
+
+// Application.
+
+Application::Application() {
+  gApplication = this;
+}
+Application::~Application() {
+  if (gApplication == this) {
+    gApplication = nullptr;
+  }
+}
+
+Application* Application::current() {
+  return gApplication;
+}
+
+int Application::Run(int& argc, char** argv) {
+  QApplication application(argc, argv);
+  arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!InitInstance()) {
+    return 0;
+  }
+  return QApplication::exec();
+}
+
+}  // namespace ui

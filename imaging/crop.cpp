@@ -31,7 +31,8 @@ void copyBitRow(const std::uint8_t* in, int left, int width, std::uint8_t* out) 
 
 }  // namespace
 
-void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom) {
+void cropBitmapInto(const ToolkitBitmap& bitmap, ToolkitBitmap& cropped, int left, int top,
+                    int right, int bottom) {
   if (left < 0 || top < 0 || right > bitmap.width() || bottom > bitmap.height() || left >= right ||
       top >= bottom) {
     throw PLTextException(kToolkitErrArgument, "Crop rectangle outside the bitmap.");
@@ -59,5 +60,9 @@ void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom)
       std::memcpy(out, in + static_cast<std::size_t>(left) * bytesPerPixel, result.rowBytes());
     }
   }
-  swapBitmaps(bitmap, result);
+  swapBitmaps(cropped, result);
+}
+
+void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom) {
+  cropBitmapInto(bitmap, bitmap, left, top, right, bottom);
 }

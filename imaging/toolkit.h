@@ -202,6 +202,12 @@ void resizeBitmapInto(const ToolkitBitmap& source, ToolkitBitmap& result, int wi
 // when the rectangle is empty or outside the bitmap.
 void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom);
 
+// The same crop of a bitmap that stays as it is, into cropped (which may be the bitmap), so that
+// a part of a large picture is taken without copying the whole first. On failure cropped is left
+// as it was.
+void cropBitmapInto(const ToolkitBitmap& bitmap, ToolkitBitmap& cropped, int left, int top,
+                    int right, int bottom);
+
 // Serpentine Floyd-Steinberg quantization of a 32-bit source to the 256 entries given; destination
 // becomes an 8-bit bitmap of the source's size with that palette in order.
 void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -67,6 +68,16 @@ TEST_P(Crop, KeepsTheColumnsAndRowsInsideTheRectangle) {
           << "bits past the right edge are clear";
     }
   }
+  // The same crop from a bitmap that stays, into another one.
+  ToolkitBitmap into = randomBitmap(3, 3, 8);
+  cropBitmapInto(original, into, c.left, c.top, c.right, c.bottom);
+  EXPECT_EQ(bitmapSize(into), bitmapSize(bitmap));
+  EXPECT_EQ(into.bitsPerPixel(), c.bits);
+  EXPECT_EQ(into.palette(), bitmap.palette());
+  EXPECT_EQ(into.hasAlpha(), bitmap.hasAlpha());
+  EXPECT_TRUE(std::ranges::equal(into.pixels(), bitmap.pixels()));
+  const ToolkitBitmap again = randomBitmap(29, 7, c.bits);
+  EXPECT_TRUE(std::ranges::equal(original.pixels(), again.pixels())) << "the source is untouched";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rectangles, Crop,

@@ -3,15 +3,14 @@
 // The steps that touch pixels; the arithmetic they follow lives in photo_geometry.cpp.
 
 void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture) {
+  // Decoded at 32 bits, the depth every zoom reads, so that a large photo is held once and never
+  // widened again.
   ToolkitBitmap decoded;
-  decodeImageFile(path, decoded, requireFitsEveryZoom);
+  decodeImageFileAt32(path, decoded, requireFitsEveryZoom);
   const BitmapSize size = bitmapSize(decoded);
   const BitmapSize target = enlargedSize(size);
   if (target != size) {
-    ToolkitBitmap scaled;
-    copyBitmap(scaled, decoded, 32);
-    resizeBitmap(scaled, target.width, target.height);
-    copyBitmap(decoded, scaled, 0);
+    resizeBitmap(decoded, target.width, target.height);
   }
   swapBitmaps(picture, decoded);
 }

@@ -6,72 +6,25 @@
 
 namespace {
 
-// Below this many pixels converting again costs less than keeping a second copy.
-constexpr std::uint64_t kConvertOnceFromPixels = 1000000;
-
-// FNV-1a over the size, the depth, the palette and 64 whole rows spread over the picture.
-std::uint64_t fingerprintOf(const ToolkitBitmap& picture) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  auto mix = [&hash](const std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      hash = (hash ^ bytes[i]) * 1099511628211ULL;
-    }
-  };
-  const int header[3] = {picture.width(), picture.height(), picture.bitsPerPixel()};
-  mix(reinterpret_cast<const std::uint8_t*>(header), sizeof header);
-  if (!picture.palette().empty()) {
-    mix(reinterpret_cast<const std::uint8_t*>(picture.palette().data()),
-        picture.palette().size() * sizeof(PaletteEntry));
-  }
-  constexpr int kRows = 64;
-  for (int i = 0; i < kRows && picture.height() > 0; ++i) {
-    const int y =
-        static_cast<int>(static_cast<std::int64_t>(picture.height() - 1) * i / (kRows - 1));
-    mix(picture.row(y), picture.rowBytes());
-  }
-  return hash;
-}
-
 // The 160 × 160 part of working with its left edge at left (pulled back to fit) and its top at
 // top.
 void cropOf(const ToolkitBitmap& working, int left, int top, ToolkitBitmap& crop) {
   const BitmapSize size = bitmapSize(working);
   const CropRect rect = previewCropRect(size, clampCropOrigin(left, size.width), top);
-  copyBitmap(crop, working, 0);
-  cropBitmap(crop, rect.left, rect.top, rect.right, rect.bottom);
+  cropBitmapInto(working, crop, rect.left, rect.top, rect.right, rect.bottom);
 }
 
-}  // namespace
-
-const ToolkitBitmap& PhotoEditor::pictureAt32(const ToolkitBitmap& picture,
-                                              ToolkitBitmap& scratch) {
+// picture at 32 bits: the picture itself (a decoded photo always is), or its conversion in
+// scratch (the small 8-bit pictures of an opened database).
+const ToolkitBitmap& pictureAt32(const ToolkitBitmap& picture, ToolkitBitmap& scratch) {
   if (picture.bitsPerPixel() == 32) {
     return picture;
   }
-  if (static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()) <
-      kConvertOnceFromPixels) {
-    pictureAt32_ = PictureAt32{};
-    copyBitmap(scratch, picture, 32);
-    return scratch;
-  }
-  PictureAt32& cached = pictureAt32_;
-  const bool same = cached.source == &picture && cached.pixels == picture.pixels().data() &&
-                    cached.width == picture.width() && cached.height == picture.height() &&
-                    cached.bitsPerPixel == picture.bitsPerPixel() &&
-                    cached.fingerprint == fingerprintOf(picture);
-  if (!same) {
-    PictureAt32 fresh;
-    copyBitmap(fresh.copy, picture, 32);
-    fresh.source = &picture;
-    fresh.pixels = picture.pixels().data();
-    fresh.width = picture.width();
-    fresh.height = picture.height();
-    fresh.bitsPerPixel = picture.bitsPerPixel();
-    fresh.fingerprint = fingerprintOf(picture);
-    cached = std::move(fresh);
-  }
-  return cached.copy;
+  copyBitmap(scratch, picture, 32);
+  return scratch;
 }
+
+}  // namespace
 
 void PhotoEditor::scale(const ToolkitBitmap& picture, int zoom, ToolkitBitmap& working) {
   const BitmapSize size = workingSizeForZoom(bitmapSize(picture), zoom);
@@ -104,7 +57,6 @@ void PhotoEditor::clear() {
   reduced_ = ToolkitBitmap();
   working_ = ToolkitBitmap();
   preview_ = ToolkitBitmap();
-  pictureAt32_ = PictureAt32{};
 }
 
 void PhotoEditor::resetPositions() {
@@ -182,7 +134,6 @@ void PhotoEditor::finalize() {
   swapBitmaps(preview_, finished.preview_);
   cropX_ = finished.cropX_;
   cropY_ = finished.cropY_;
-  pictureAt32_ = PictureAt32{};
   reduced_ = ToolkitBitmap();
 }
 
@@ -213,8 +164,7 @@ void PhotoEditor::previewZoomApproximately(int zoom) {
   const int fromLeft = std::min(static_cast<int>(crop.left * sx), right - 1);
   const int fromTop = std::min(static_cast<int>(crop.top * sy), bottom - 1);
   ToolkitBitmap preview;
-  copyBitmap(preview, reduced_, 0);
-  cropBitmap(preview, fromLeft, fromTop, right, bottom);
+  cropBitmapInto(reduced_, preview, fromLeft, fromTop, right, bottom);
   resizeBitmap(preview, crop.right - crop.left, crop.bottom - crop.top);
   swapBitmaps(preview_, preview);
 }

@@ -77,10 +77,6 @@ class PhotoEditor {
  private:
   // The working picture of picture for zoom, made into working.
   void scale(const ToolkitBitmap& picture, int zoom, ToolkitBitmap& working);
-  // picture at 32 bits: the picture itself, its copy kept for a large photo below 32 bits
-  // (converted once), or a fresh conversion in scratch.
-  const ToolkitBitmap& pictureAt32(const ToolkitBitmap& picture, ToolkitBitmap& scratch);
-
   ToolkitBitmap* picture_ = nullptr;
   ToolkitBitmap working_;
   ToolkitBitmap preview_;
@@ -89,20 +85,6 @@ class PhotoEditor {
   int panY_ = 0;
   int cropX_ = 0;  // left edge of the crop in the working picture
   int cropY_ = 0;  // vertical origin where vertical steps start
-
-  // A large photo below 32 bits is converted once, not on every zoom. The copy is used again
-  // only while the picture is the same object with the same buffer, size, depth and sampled
-  // rows; whoever changes a picture replaces its buffer.
-  struct PictureAt32 {
-    const ToolkitBitmap* source = nullptr;
-    const std::uint8_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-    std::uint64_t fingerprint = 0;
-    ToolkitBitmap copy;
-  };
-  PictureAt32 pictureAt32_;
 
   // The picture at 32 bits with its shorter side at most kReducedSide, for approximate previews;
   // empty until the first one.

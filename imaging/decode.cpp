@@ -102,6 +102,17 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   return bytes;
 }
 
+void decodeFile(const std::string& path, ToolkitBitmap& bitmap, const PictureSizeCheck& acceptSize,
+                bool at32) {
+  if (namesMetafile(path)) {
+    // Only the Windows graphics system can play a metafile back; there is no renderer here.
+    throw PLTextException(kToolkitErrFormat,
+                          "Windows metafiles (.wmf, .emf) cannot be drawn on this platform.");
+  }
+  const std::vector<std::uint8_t> bytes = readWholeFile(path);
+  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels, &acceptSize, at32}, bitmap);
+}
+
 }  // namespace
 
 void decodeImageMemory(const DecodeSource& source, ToolkitBitmap& bitmap) {
@@ -143,6 +154,9 @@ void decodeImageMemory(const DecodeSource& source, ToolkitBitmap& bitmap) {
   }
   ToolkitBitmap decoded;
   decode(source, decoded);
+  if (source.at32 && decoded.bitsPerPixel() != 32) {
+    copyBitmap(decoded, decoded, 32);
+  }
   swapBitmaps(bitmap, decoded);
 }
 
@@ -152,11 +166,10 @@ void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap) {
 
 void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap,
                      const PictureSizeCheck& acceptSize) {
-  if (namesMetafile(path)) {
-    // Only the Windows graphics system can play a metafile back; there is no renderer here.
-    throw PLTextException(kToolkitErrFormat,
-                          "Windows metafiles (.wmf, .emf) cannot be drawn on this platform.");
-  }
-  const std::vector<std::uint8_t> bytes = readWholeFile(path);
-  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels, &acceptSize}, bitmap);
+  decodeFile(path, bitmap, acceptSize, false);
+}
+
+void decodeImageFileAt32(const std::string& path, ToolkitBitmap& bitmap,
+                         const PictureSizeCheck& acceptSize) {
+  decodeFile(path, bitmap, acceptSize, true);
 }

@@ -1,5 +1,7 @@
-// JPEG through libjpeg(-turbo): grey pictures come out 8-bit with a grey palette, the rest 24-bit;
-// EXIF orientation is applied so that a phone photo stands upright.
+// JPEG through libjpeg(-turbo): grey pictures come out 8-bit with a grey palette, the rest 24-bit,
+// or every picture 32-bit when the caller asks for that (libjpeg-turbo's extended colour spaces
+// write blue, green, red and an opaque fourth byte themselves). EXIF orientation is applied so
+// that a phone photo stands upright.
 
 #include <cmath>
 
@@ -38,6 +40,7 @@ struct JpegJob {
   bool created;
   ToolkitBitmap* out;
   std::uint8_t* cmykRow;  // one CMYK row, converted into out afterwards
+  int outBytes;           // bytes per pixel of out: 3, or 4 with alpha 255
 };
 
 void openStep(void* context) {
@@ -70,13 +73,16 @@ void readStep(void* context) {
       // channel value times black over 255 is then the colour.
       std::uint8_t* target = out.row(y);
       const bool inverted = cinfo.saw_Adobe_marker != 0;
-      for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+      for (JDIMENSION x = 0; x < cinfo.output_width; ++x, target += job.outBytes) {
         const std::uint8_t* p = job.cmykRow + 4 * static_cast<std::size_t>(x);
         auto ink = [&](int i) { return inverted ? p[i] : 255 - p[i]; };
         const int k = ink(3);
-        target[3 * x + 0] = static_cast<std::uint8_t>(ink(2) * k / 255);
-        target[3 * x + 1] = static_cast<std::uint8_t>(ink(1) * k / 255);
-        target[3 * x + 2] = static_cast<std::uint8_t>(ink(0) * k / 255);
+        target[0] = static_cast<std::uint8_t>(ink(2) * k / 255);
+        target[1] = static_cast<std::uint8_t>(ink(1) * k / 255);
+        target[2] = static_cast<std::uint8_t>(ink(0) * k / 255);
+        if (job.outBytes == 4) {
+          target[3] = 255;
+        }
       }
     }
   }
@@ -139,15 +145,20 @@ void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
   // Saved markers live in libjpeg's per-image pool, which finishing the decompression frees.
   const int orientation = orientationOf(cinfo);
 
-  int bits = 24;
-  if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+  int bits = source.at32 ? 32 : 24;
+  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+    cinfo.out_color_space = JCS_CMYK;
+  } else if (source.at32) {
+    // Grey too: libjpeg-turbo repeats the grey level in blue, green and red, which is what the
+    // grey palette gives when an 8-bit picture is widened.
+    cinfo.out_color_space = JCS_EXT_BGRA;
+  } else if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
     cinfo.out_color_space = JCS_GRAYSCALE;
     bits = 8;
-  } else if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
-    cinfo.out_color_space = JCS_CMYK;
   } else {
     cinfo.out_color_space = JCS_EXT_BGR;
   }
+  job.outBytes = bits / 8;
   if (!runJpegGuarded(job.hook, startStep, &job)) {
     fail();
   }

@@ -1,6 +1,8 @@
 // PNG through libpng's simplified reader, which keeps libpng's setjmp inside libpng. A palette
 // picture without transparency stays 8-bit with its own palette, grey becomes 8-bit grey, colour
-// 24-bit, and anything with transparency 32-bit with alpha.
+// 24-bit, and anything with transparency 32-bit with alpha. A caller that asks for 32 bits gets
+// colour and grey pictures widened by libpng as it reads them (an opaque alpha byte added, the
+// grey level repeated); a palette picture stays indices for the caller to widen.
 
 #include <png.h>
 
@@ -49,7 +51,7 @@ void decodePng(const DecodeSource& source, ToolkitBitmap& out) {
   }
 
   int bits = 0;
-  if (alpha) {
+  if (alpha || source.at32) {
     image.format = PNG_FORMAT_BGRA;
     bits = 32;
   } else if (colour || palette) {
@@ -59,7 +61,7 @@ void decodePng(const DecodeSource& source, ToolkitBitmap& out) {
     image.format = PNG_FORMAT_GRAY;
     bits = 8;
   }
-  createBitmap(out, width, height, bits, alpha, {});
+  createBitmapForOverwrite(out, width, height, bits, alpha, {});
   if (bits == 8) {
     setGreyPalette(out);
   }

@@ -1,5 +1,6 @@
 // WebP through libwebp; an animation gives its first frame (through the demuxer). Pictures with
-// alpha come out 32-bit with alpha, the rest 24-bit.
+// alpha come out 32-bit with alpha, the rest 24-bit, or 32-bit with an opaque alpha byte when the
+// caller asks for 32 bits.
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -44,13 +45,15 @@ void decodeWebp(const DecodeSource& source, ToolkitBitmap& out) {
   checkPictureSize(source, static_cast<std::uint64_t>(std::max(features.width, 0)),
                    static_cast<std::uint64_t>(std::max(features.height, 0)));
   const bool alpha = features.has_alpha != 0;
-  createBitmap(out, features.width, features.height, alpha ? 32 : 24, alpha, {});
+  const bool fourBytes = alpha || source.at32;
+  // libwebp writes every pixel of a picture it decodes whole.
+  createBitmapForOverwrite(out, features.width, features.height, fourBytes ? 32 : 24, alpha, {});
   const auto stride = static_cast<int>(out.rowBytes());
   const std::uint8_t* done =
-      alpha ? WebPDecodeBGRAInto(stream.data(), stream.size(), out.pixels().data(),
-                                 out.pixels().size(), stride)
-            : WebPDecodeBGRInto(stream.data(), stream.size(), out.pixels().data(),
-                                out.pixels().size(), stride);
+      fourBytes ? WebPDecodeBGRAInto(stream.data(), stream.size(), out.pixels().data(),
+                                     out.pixels().size(), stride)
+                : WebPDecodeBGRInto(stream.data(), stream.size(), out.pixels().data(),
+                                    out.pixels().size(), stride);
   if (done == nullptr) {
     throwFormat("Corrupt WebP file.");
   }

@@ -153,6 +153,14 @@ using PictureSizeCheck = std::function<void(BitmapSize)>;
 void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap,
                      const PictureSizeCheck& acceptSize);
 
+// decodeImageFile with the picture always at 32 bits per pixel, the layout the resize reads: the
+// pixels, alpha and resolution that decodeImageFile followed by copyBitmap(bitmap, bitmap, 32)
+// gives. Where the format's library can write that layout itself (JPEG, PNG in colour or grey,
+// WebP) the picture is decoded straight into it, so a large photo needs no second full-size
+// buffer and no pass to widen it.
+void decodeImageFileAt32(const std::string& path, ToolkitBitmap& bitmap,
+                         const PictureSizeCheck& acceptSize);
+
 // The file-name extensions (lower case, without the dot) under which the formats decodeImageFile
 // reads are usually found, for file dialogs to show such files.
 inline constexpr std::string_view kImageFileExtensions[] = {

@@ -15,15 +15,20 @@ struct DecodeSource {
   std::span<const std::uint8_t> bytes;
   std::uint64_t maxPixels = kMaxBitmapPixels;
   const PictureSizeCheck* acceptSize = nullptr;  // none: only maxPixels limits the picture
+  // The caller wants 32 bits per pixel: a decoder whose library writes that layout may decode
+  // straight into it (alpha 255 where the file has none); any other result is widened after.
+  bool at32 = false;
 
-  // The same budget and check for a stream embedded in this one.
+  // The same budget and check for a stream embedded in this one, decoded at its own depth (the
+  // decoder around it works on what it gets).
   DecodeSource inner(std::span<const std::uint8_t> part) const {
-    return DecodeSource{part, maxPixels, acceptSize};
+    return DecodeSource{part, maxPixels, acceptSize, false};
   }
 };
 
 // decodeImageFile without the file: chooses the format from the first bytes. Same exceptions and
-// the same promise that bitmap is only touched on success.
+// the same promise that bitmap is only touched on success. With source.at32 the result is always
+// 32 bits per pixel, as decodeImageFileAt32 promises.
 void decodeImageMemory(const DecodeSource& source, ToolkitBitmap& bitmap);
 
 // Each decoder fills a freshly made bitmap (the caller swaps it in on success) and throws

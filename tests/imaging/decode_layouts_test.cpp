@@ -29,37 +29,7 @@ bool isWhite(const Bgra& p) {
 
 // --- EXIF orientation -------------------------------------------------------------------------
 
-// corner.jpg is 24 x 16, white, with a red 8 x 8 block in its top-left corner. The APP1 segment
-// goes right after the start-of-image marker.
-std::vector<std::uint8_t> withOrientation(int orientation, bool bigEndian) {
-  std::vector<std::uint8_t> tiff;
-  auto put16 = [&](std::uint32_t v) { bigEndian ? putBe(tiff, v, 2) : putLe(tiff, v, 2); };
-  auto put32 = [&](std::uint32_t v) { bigEndian ? putBe(tiff, v, 4) : putLe(tiff, v, 4); };
-  tiff.push_back(bigEndian ? 'M' : 'I');
-  tiff.push_back(bigEndian ? 'M' : 'I');
-  put16(42);
-  put32(8);       // IFD0 right after the header
-  put16(2);       // two entries
-  put16(0x010F);  // Make, ASCII, 4 bytes "Cam\0" in place: an entry before the one we want
-  put16(2);
-  put32(4);
-  tiff.insert(tiff.end(), {'C', 'a', 'm', 0});
-  put16(0x0112);  // Orientation, SHORT, one value, left-justified in the value field
-  put16(3);
-  put32(1);
-  put16(static_cast<std::uint32_t>(orientation));
-  put16(0);
-  put32(0);  // no next IFD
-
-  std::vector<std::uint8_t> app1 = {0xFF, 0xE1};
-  putBe(app1, 2 + 6 + tiff.size(), 2);  // segment length counts itself
-  app1.insert(app1.end(), {'E', 'x', 'i', 'f', 0, 0});
-  app1.insert(app1.end(), tiff.begin(), tiff.end());
-
-  std::vector<std::uint8_t> jpeg = readFixture("corner.jpg");
-  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
-  return jpeg;
-}
+// withOrientation (decode_test_support.h) adds the tag to corner.jpg.
 
 enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 

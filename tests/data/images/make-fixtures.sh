@@ -78,3 +78,14 @@ quad -strip -alpha set -fill none -draw "color 0,0 floodfill" -define webp:lossl
 $IM -delay 10 "$tmp/quad.ppm" \( -size 8x8 xc:black \) -define webp:lossless=true anim.webp
 quad -strip -quality 90 quad.heic
 quad -strip -quality 90 quad.avif
+
+# 61 x 37 photo-like pictures (shading with grain, odd sides) for the tests that compare two ways
+# of decoding the same file: large enough for chroma subsampling and the codecs' vector paths.
+photo() { $IM -seed 5 -size 61x37 plasma:fractal -attenuate 0.5 +noise Gaussian "$@"; }
+photo -strip -quality 90 -sampling-factor 2x2 photo420.jpg
+photo -strip -quality 80 -define webp:lossless=false photo.webp
+# Linear (gamma 1.0), which libpng converts to sRGB as it reads.
+photo -strip -set gamma 1.0 -define png:include-chunk=gAMA -define png:color-type=2 \
+  -define png:bit-depth=8 photo_gamma.png
+photo -strip -colorspace Gray -set gamma 1.0 -define png:include-chunk=gAMA \
+  -define png:color-type=0 -define png:bit-depth=8 grey_gamma.png

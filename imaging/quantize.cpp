@@ -7,8 +7,8 @@
 //
 // The nearest entry of a colour is remembered for the whole call under the colour's class (the top
 // five bits of blue, green and red). A class therefore maps to the entry nearest to the first
-// colour of that class met, which makes the call cheap: at most 32768 searches of the palette,
-// whatever the size of the picture.
+// colour of that class met, which makes the call cheap: at most 32768 searches, each over the few
+// entries that can be nearest to a colour of the class, whatever the size of the picture.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -28,55 +28,57 @@ constexpr int kClasses = 1 << 15;
 constexpr std::int16_t kUnknown = -1;
 
 // Searching all 256 entries for each new colour class would dominate the call on small pictures
-// (a dithered photo of 160 x 160 meets some 5000 classes). The colour cube is therefore cut into
-// 8 x 8 x 8 cells of 32 levels, and each cell gets the list of entries that can be nearest to some
-// colour inside it: those whose nearest point of the cell is no farther than the smallest farthest
-// point of any entry. The entry nearest to a colour is on its cell's list, and so is every entry
-// equally near, so the search over the list (kept in index order) gives the same answer, ties
-// included, as the search over the whole palette.
+// (a dithered photo of 160 x 160 meets some 5000 classes). Each box of the colour cube therefore
+// gets the list of entries that can be nearest to some colour inside it: those whose nearest point
+// of the box is no farther than the smallest farthest point of any entry. The entry nearest to a
+// colour is on its box's list, and so is every entry equally near, so the search over the list
+// (kept in index order) gives the same answer, ties included, as the search over the whole
+// palette.
+//
+// The boxes are the colour classes themselves (8 levels a side). Their lists are cut from those of
+// 8 x 8 x 8 cells of 32 levels, each class keeping the entries of its cell's list that pass the
+// test again for the smaller box. Most classes of a photo-like palette keep a single entry, which
+// is then the answer for every colour of the class without any search.
 //
 // The lists depend on the palette alone, and every photo is quantized to the same one, so they are
 // built once, in full, and then only read (by any number of threads at once).
 constexpr int kCellShift = 5;
 constexpr int kCellsPerAxis = 256 >> kCellShift;
-constexpr int kCells = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
-constexpr int kCellWidth = 1 << kCellShift;
+constexpr int kClassShift = 3;
 
 class NearestEntryFinder {
  public:
   explicit NearestEntryFinder(std::span<const PaletteEntry> palette) {
-    // A cell of a photo-like palette keeps a dozen or so entries; the pool grows when it must.
-    candidates_.reserve(static_cast<std::size_t>(kCells) * 16);
     for (int i = 0; i < kPaletteSize; ++i) {
       const PaletteEntry& e = palette[static_cast<std::size_t>(i)];
       colours_[static_cast<std::size_t>(i)] = {e.blue, e.green, e.red};
+      packed_[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(e.blue) |
+                                             static_cast<std::uint32_t>(e.green) << 8 |
+                                             static_cast<std::uint32_t>(e.red) << 16;
     }
-    // Per channel and per cell along that channel, each entry's squared distance to the cell's
-    // nearest and farthest level: the cell searches then only add them up.
-    for (int channel = 0; channel < 3; ++channel) {
-      for (int k = 0; k < kCellsPerAxis; ++k) {
-        const int low = k * kCellWidth;
-        const int high = low + kCellWidth - 1;
-        AxisDistances& axis = axes_[static_cast<std::size_t>(channel * kCellsPerAxis + k)];
+    // Every entry is a candidate of the whole cube; cells, then classes, keep fewer.
+    BoxLists cells = listsForBoxes(kCellShift, [](int) {
+      static const std::array<std::uint8_t, kPaletteSize> kAll = [] {
+        std::array<std::uint8_t, kPaletteSize> all{};
         for (int i = 0; i < kPaletteSize; ++i) {
-          const int level =
-              colours_[static_cast<std::size_t>(i)][static_cast<std::size_t>(channel)];
-          const int inside = std::max(0, low - level) + std::max(0, level - high);
-          const int outside = std::max(level - low, high - level);
-          axis.near[static_cast<std::size_t>(i)] = inside * inside;
-          axis.far[static_cast<std::size_t>(i)] = outside * outside;
+          all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
         }
-      }
+        return all;
+      }();
+      return std::span<const std::uint8_t>(kAll);
+    });
+    // A class is numbered as the colour it holds is classed: blue, green, red, five bits each.
+    classes_ = listsForBoxes(kClassShift, [&cells](int colourClass) {
+      constexpr int kToCell = kCellShift - kClassShift;
+      const int b = (colourClass >> 10) >> kToCell;
+      const int g = ((colourClass >> 5) & 31) >> kToCell;
+      const int r = (colourClass & 31) >> kToCell;
+      return cells.list((b * kCellsPerAxis + g) * kCellsPerAxis + r);
+    });
+    for (int c = 0; c < kClasses; ++c) {
+      const std::span<const std::uint8_t> list = classes_.list(c);
+      alone_[static_cast<std::size_t>(c)] = list.size() == 1 ? list[0] : kUnknown;
     }
-    for (int blueCell = 0; blueCell < kCellsPerAxis; ++blueCell) {
-      for (int greenCell = 0; greenCell < kCellsPerAxis; ++greenCell) {
-        for (int redCell = 0; redCell < kCellsPerAxis; ++redCell) {
-          fillCell((blueCell * kCellsPerAxis + greenCell) * kCellsPerAxis + redCell, blueCell,
-                   greenCell, redCell);
-        }
-      }
-    }
-    candidates_.shrink_to_fit();
   }
 
   // Whether this finder was built for the given palette.
@@ -91,66 +93,104 @@ class NearestEntryFinder {
     return true;
   }
 
-  int colour(int entry, int channel) const {
-    return colours_[static_cast<std::size_t>(entry)][static_cast<std::size_t>(channel)];
-  }
+  // Blue, green and red of an entry in the low three bytes of one word: one load for all three.
+  std::uint32_t packedColour(int entry) const { return packed_[static_cast<std::size_t>(entry)]; }
 
-  // Nearest entry by squared distance over blue, green and red; the lowest index wins a tie.
-  int nearest(int blue, int green, int red) const {
-    const int cell =
-        ((blue >> kCellShift) * kCellsPerAxis + (green >> kCellShift)) * kCellsPerAxis +
-        (red >> kCellShift);
-    const std::uint8_t* list =
-        &candidates_[static_cast<std::size_t>(cellStarts_[static_cast<std::size_t>(cell)])];
-    const int count = cellSizes_[static_cast<std::size_t>(cell)];
+  // Per colour class, the entry nearest to every colour of the class where one entry is, else
+  // kUnknown.
+  const std::array<std::int16_t, kClasses>& entriesOfClasses() const { return alone_; }
+
+  // Nearest entry by squared distance over blue, green and red to a colour of colourClass; the
+  // lowest index wins a tie.
+  int nearest(int colourClass, int blue, int green, int red) const {
+    const std::span<const std::uint8_t> list = classes_.list(colourClass);
     int best = list[0];
     int bestDistance = std::numeric_limits<int>::max();
-    for (int n = 0; n < count; ++n) {
-      const auto& c = colours_[list[n]];
+    for (const std::uint8_t entry : list) {
+      const auto& c = colours_[entry];
       const int db = c[0] - blue;
       const int dg = c[1] - green;
       const int dr = c[2] - red;
       const int distance = db * db + dg * dg + dr * dr;
       if (distance < bestDistance) {
         bestDistance = distance;
-        best = list[n];
+        best = entry;
       }
     }
     return best;
   }
 
  private:
-  struct AxisDistances {
-    std::array<std::int32_t, kPaletteSize> near;
-    std::array<std::int32_t, kPaletteSize> far;
+  // One list of entries per box, back to back.
+  struct BoxLists {
+    std::vector<std::int32_t> starts;  // box b's list is entries[starts[b]] to entries[starts[b+1]]
+    std::vector<std::uint8_t> entries;
+    std::span<const std::uint8_t> list(int box) const {
+      const auto b = static_cast<std::size_t>(box);
+      return std::span<const std::uint8_t>(entries).subspan(
+          static_cast<std::size_t>(starts[b]), static_cast<std::size_t>(starts[b + 1] - starts[b]));
+    }
   };
 
-  void fillCell(int cell, int blueCell, int greenCell, int redCell) {
-    const AxisDistances& b = axes_[static_cast<std::size_t>(blueCell)];
-    const AxisDistances& g = axes_[static_cast<std::size_t>(kCellsPerAxis + greenCell)];
-    const AxisDistances& r = axes_[static_cast<std::size_t>(2 * kCellsPerAxis + redCell)];
-    std::int32_t bound = std::numeric_limits<std::int32_t>::max();
-    for (std::size_t i = 0; i < kPaletteSize; ++i) {
-      bound = std::min(bound, b.far[i] + g.far[i] + r.far[i]);
+  // The lists of the boxes 2^shift levels a side, numbered blue outermost and red innermost, each
+  // made of the entries of candidates(box) that pass the test for that box.
+  template <class Candidates>
+  BoxLists listsForBoxes(int shift, Candidates candidates) const {
+    const int perAxis = 256 >> shift;
+    const int width = 1 << shift;
+    // Per channel and box position along it, each entry's squared distance to the box's nearest
+    // and farthest level: a box's test then only adds them up.
+    std::vector<std::int32_t> nearOf(static_cast<std::size_t>(3 * perAxis * kPaletteSize));
+    std::vector<std::int32_t> farOf(nearOf.size());
+    for (int channel = 0; channel < 3; ++channel) {
+      for (int k = 0; k < perAxis; ++k) {
+        const int low = k * width;
+        const int high = low + width - 1;
+        const std::size_t base = static_cast<std::size_t>((channel * perAxis + k) * kPaletteSize);
+        for (int i = 0; i < kPaletteSize; ++i) {
+          const int level =
+              colours_[static_cast<std::size_t>(i)][static_cast<std::size_t>(channel)];
+          const int inside = std::max(0, low - level) + std::max(0, level - high);
+          const int outside = std::max(level - low, high - level);
+          nearOf[base + static_cast<std::size_t>(i)] = inside * inside;
+          farOf[base + static_cast<std::size_t>(i)] = outside * outside;
+        }
+      }
     }
-    const std::size_t start = candidates_.size();
-    candidates_.resize(start + kPaletteSize);
-    std::uint8_t* list = &candidates_[start];
-    int count = 0;
-    for (std::size_t i = 0; i < kPaletteSize; ++i) {
-      list[count] = static_cast<std::uint8_t>(i);
-      count += b.near[i] + g.near[i] + r.near[i] <= bound ? 1 : 0;
+    const int boxes = perAxis * perAxis * perAxis;
+    BoxLists lists;
+    lists.starts.reserve(static_cast<std::size_t>(boxes) + 1);
+    lists.starts.push_back(0);
+    for (int box = 0; box < boxes; ++box) {
+      const int k[3] = {box / (perAxis * perAxis), box / perAxis % perAxis, box % perAxis};
+      const std::int32_t* near[3];
+      const std::int32_t* far[3];
+      for (int channel = 0; channel < 3; ++channel) {
+        const std::size_t base =
+            static_cast<std::size_t>((channel * perAxis + k[channel]) * kPaletteSize);
+        near[channel] = &nearOf[base];
+        far[channel] = &farOf[base];
+      }
+      const std::span<const std::uint8_t> from = candidates(box);
+      std::int32_t bound = std::numeric_limits<std::int32_t>::max();
+      for (const std::uint8_t i : from) {
+        bound = std::min(bound, far[0][i] + far[1][i] + far[2][i]);
+      }
+      for (const std::uint8_t i : from) {
+        if (near[0][i] + near[1][i] + near[2][i] <= bound) {
+          lists.entries.push_back(i);
+        }
+      }
+      lists.starts.push_back(static_cast<std::int32_t>(lists.entries.size()));
     }
-    candidates_.resize(start + static_cast<std::size_t>(count));
-    cellStarts_[static_cast<std::size_t>(cell)] = static_cast<std::int32_t>(start);
-    cellSizes_[static_cast<std::size_t>(cell)] = static_cast<std::int16_t>(count);
+    lists.entries.shrink_to_fit();
+    return lists;
   }
 
   std::array<std::array<int, 3>, kPaletteSize> colours_;
-  std::array<AxisDistances, 3 * kCellsPerAxis> axes_;
-  std::array<std::int32_t, kCells> cellStarts_;  // into candidates_
-  std::array<std::int16_t, kCells> cellSizes_;
-  std::vector<std::uint8_t> candidates_;  // the cells' lists, one after the other
+  std::array<std::uint32_t, kPaletteSize> packed_;
+  BoxLists classes_;
+  std::array<std::int16_t, kClasses> alone_;
 };
 
 // The finder for a palette, built the first time that palette is met. A program uses one palette
@@ -177,6 +217,69 @@ int clampedLevel(int byte, int pendingSixteenths) {
   return std::min(255, sixteenths >> 4);
 }
 
+// Quantizes one row after another, in the direction Step (1: left to right, -1: right to left).
+struct RowQuantizer {
+  const NearestEntryFinder& finder;
+  std::int16_t* cache;  // the entry of each colour class met so far, else kUnknown
+  int width;
+
+  // pending holds the error the rows above left for this row, below receives what this row leaves
+  // for the next one; pixel x is at 3 * x, and both have one spare pixel before the first and
+  // after the last.
+  template <int Step>
+  void run(const std::uint8_t* in, std::uint8_t* out, const int* pending, int* below) const {
+    // Each pixel of the next row gets 1, 5 and 3 sixteenths of the errors of its three neighbours
+    // above, in the order this row meets them. The parts are added up in registers and the sum is
+    // stored once, when the third is known. The 7/16 share for the next pixel of this row stays
+    // in registers as well: it is the one link of the chain from pixel to pixel, and a trip
+    // through memory would lengthen it.
+    int aheadB = 0, aheadG = 0, aheadR = 0;
+    int behindB = 0, behindG = 0, behindR = 0;  // the 1 and 5 parts below the previous pixel
+    int underB = 0, underG = 0, underR = 0;     // the 1 part below this pixel
+    int x = Step > 0 ? 0 : width - 1;
+    for (int n = 0; n < width; ++n, x += Step) {
+      const std::uint8_t* pixel = in + static_cast<std::size_t>(x) * 4;
+      const int* here = pending + 3 * x;
+      const int blue = clampedLevel(pixel[0], here[0] + aheadB);
+      const int green = clampedLevel(pixel[1], here[1] + aheadG);
+      const int red = clampedLevel(pixel[2], here[2] + aheadR);
+
+      const int colourClass = ((blue >> 3) << 10) | ((green >> 3) << 5) | (red >> 3);
+      std::int16_t entry = cache[colourClass];
+      if (entry == kUnknown) [[unlikely]] {
+        entry = static_cast<std::int16_t>(finder.nearest(colourClass, blue, green, red));
+        cache[colourClass] = entry;
+      }
+      out[x] = static_cast<std::uint8_t>(entry);
+
+      const std::uint32_t colour = finder.packedColour(entry);
+      const int errorB = blue - static_cast<int>(colour & 255);
+      const int errorG = green - static_cast<int>((colour >> 8) & 255);
+      const int errorR = red - static_cast<int>(colour >> 16);
+      aheadB = 7 * errorB;
+      aheadG = 7 * errorG;
+      aheadR = 7 * errorR;
+      // The first pixel's previous one is the spare pixel before the row.
+      int* previousBelow = below + 3 * (x - Step);
+      previousBelow[0] = behindB + 3 * errorB;
+      previousBelow[1] = behindG + 3 * errorG;
+      previousBelow[2] = behindR + 3 * errorR;
+      behindB = underB + 5 * errorB;
+      behindG = underG + 5 * errorG;
+      behindR = underR + 5 * errorR;
+      underB = errorB;
+      underG = errorG;
+      underR = errorR;
+    }
+    // The last pixel has no neighbour after it; what would go below the one after it falls off
+    // the picture.
+    int* lastBelow = below + 3 * (x - Step);
+    lastBelow[0] = behindB;
+    lastBelow[1] = behindG;
+    lastBelow[2] = behindR;
+  }
+};
+
 }  // namespace
 
 void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
@@ -202,53 +305,21 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
   const NearestEntryFinder* finder = nullptr;
   try {
     finder = &finderFor(palette);
-    cache.assign(kClasses, kUnknown);
+    // Classes with one possible entry start known; the others learn theirs from their first
+    // colour.
+    cache.assign(finder->entriesOfClasses().begin(), finder->entriesOfClasses().end());
     current.assign(errorSlots, 0);
     next.assign(errorSlots, 0);
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
 
+  RowQuantizer row{*finder, cache.data(), width};
   for (int y = 0; y < height; ++y) {
-    const bool leftToRight = (y & 1) == 0;
-    const int step = leftToRight ? 1 : -1;
-    const std::uint8_t* in = source.row(y);
-    std::uint8_t* out = result.row(y);
-    std::fill(next.begin(), next.end(), 0);
-    // The 7/16 share for the next pixel of the row stays in registers: it is the one link of the
-    // chain from pixel to pixel, and a trip through memory would lengthen it.
-    int aheadBlue = 0;
-    int aheadGreen = 0;
-    int aheadRed = 0;
-    for (int n = 0; n < width; ++n) {
-      const int x = leftToRight ? n : width - 1 - n;
-      const std::uint8_t* pixel = in + static_cast<std::size_t>(x) * 4;
-      const int* here = &current[static_cast<std::size_t>(x + 1) * 3];
-      const int blue = clampedLevel(pixel[0], here[0] + aheadBlue);
-      const int green = clampedLevel(pixel[1], here[1] + aheadGreen);
-      const int red = clampedLevel(pixel[2], here[2] + aheadRed);
-
-      const int colourClass = ((blue >> 3) << 10) | ((green >> 3) << 5) | (red >> 3);
-      std::int16_t entry = cache[static_cast<std::size_t>(colourClass)];
-      if (entry == kUnknown) {
-        entry = static_cast<std::int16_t>(finder->nearest(blue, green, red));
-        cache[static_cast<std::size_t>(colourClass)] = entry;
-      }
-      out[x] = static_cast<std::uint8_t>(entry);
-
-      const int error[3] = {blue - finder->colour(entry, 0), green - finder->colour(entry, 1),
-                            red - finder->colour(entry, 2)};
-      aheadBlue = 7 * error[0];
-      aheadGreen = 7 * error[1];
-      aheadRed = 7 * error[2];
-      int* below = &next[static_cast<std::size_t>(x + 1) * 3];
-      int* belowBehind = below - 3 * step;
-      int* belowAhead = below + 3 * step;
-      for (int c = 0; c < 3; ++c) {
-        belowBehind[c] += 3 * error[c];
-        below[c] += 5 * error[c];
-        belowAhead[c] += error[c];
-      }
+    if ((y & 1) == 0) {
+      row.run<1>(source.row(y), result.row(y), current.data() + 3, next.data() + 3);
+    } else {
+      row.run<-1>(source.row(y), result.row(y), current.data() + 3, next.data() + 3);
     }
     current.swap(next);
   }

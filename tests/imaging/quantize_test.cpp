@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -294,6 +295,30 @@ TEST(Quantize, MatchesTheRuleOnARandomPicture) {
     EXPECT_TRUE(std::equal(quantized.pixels().begin(), quantized.pixels().end(),
                            expected.pixels().begin()));
   }
+}
+
+TEST(Quantize, MatchesTheRuleOnAShadedPhotoSizedPicture) {
+  // Smooth shading with grain over the whole colour cube: every row long enough for the error to
+  // travel, and thousands of colour classes, most with one possible entry and some with several.
+  ToolkitBitmap source;
+  createBitmap(source, 160, 160, 32, false, {});
+  std::mt19937 random(5);
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      std::uint8_t* p = source.row(y) + 4 * x;
+      const int grain = static_cast<int>(random() % 25) - 12;
+      p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / 159 + grain, 0, 255));
+      p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / 159 - grain, 0, 255));
+      p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / 318 + grain, 0, 255));
+      p[3] = 255;
+    }
+  }
+  const auto palette = palmPalette();
+  const ToolkitBitmap expected = slowQuantize(source, palette);
+  ToolkitBitmap quantized;
+  quantizeToPalette(source, quantized, palette);
+  EXPECT_TRUE(
+      std::equal(quantized.pixels().begin(), quantized.pixels().end(), expected.pixels().begin()));
 }
 
 TEST(Quantize, RefusesAnIndexedSourceAndAShortPalette) {

@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/memory.h"
 #include "app/photo_editor_app.h"
 #include "support/native_file.h"
 
@@ -47,7 +46,6 @@ int main(int argc, char** argv) {
   if (const int status = answerOnTheTerminal(argc, argv); status >= 0) {
     return status;
   }
-  keepLargeBlocksForReuse();
   failWritesPastTheFileSizeLimit();
   return theApp.Run(argc, argv);
 }

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <memory>
 
-#include "app/memory.h"
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
@@ -145,8 +144,6 @@ BENCHMARK(BM_PanArrowClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  // As the program does; without it the operating system's fresh pages dominate every figure.
-  keepLargeBlocksForReuse();
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,10 +1,5 @@
 #include <algorithm>
-#include <cstdlib>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "imaging/toolkit.h"
 
@@ -14,39 +9,7 @@ std::size_t rowBytesFor(int width, int bitsPerPixel) {
   return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
 }
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-#define QUENDREL_HUGE_PAGES 1
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-#endif
-
 }  // namespace
-
-void* allocatePixelMemory(std::size_t bytes) {
-#if defined(QUENDREL_HUGE_PAGES)
-  if (bytes >= kHugePage) {
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* memory = std::aligned_alloc(kHugePage, rounded);
-    if (memory == nullptr) {
-      throw std::bad_alloc();
-    }
-    // Only advice: where huge pages are unavailable the memory simply stays in small pages.
-    madvise(memory, rounded, MADV_HUGEPAGE);
-    return memory;
-  }
-#endif
-  return ::operator new(bytes);
-}
-
-void releasePixelMemory(void* memory, std::size_t bytes) noexcept {
-#if defined(QUENDREL_HUGE_PAGES)
-  if (bytes >= kHugePage) {
-    std::free(memory);
-    return;
-  }
-#endif
-  static_cast<void>(bytes);
-  ::operator delete(memory);
-}
 
 BitmapSize bitmapSize(const ToolkitBitmap& bitmap) {
   return {bitmap.width(), bitmap.height()};

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The window's own costs beside the toolkit steps they are made of (bench/window_bench.cpp), each
+# row with its ratio:
+#   a session adding and finalizing COUNT photos of 12 MP: resident size after the last photo and
+#   at its peak, above the window's base, in 32-bit buffers of one photo; the 7th add against the
+#   2nd
+#   adding a 24 MP photo (decode + first preview, to the repainted window) / the decode alone
+#   zoom release to the repainted preview / the resize alone (24 MP photo, zoom 50)
+#
+# Usage: bench/compare_window.sh [window_bench, default build/bench/bench/window_bench]
+#   COUNT=n photos in the session (default 20), RUNS=n runs of each timed step (default 7).
+# Build it with -DQUENDREL_BENCH=ON (and the window, the default), Release or RelWithDebInfo.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bench=$(realpath -m "${1:-$root/build/bench/bench/window_bench}")
+count=${COUNT:-20}
+runs=${RUNS:-7}
+command -v convert >/dev/null || { echo "missing convert: run scripts/install-deps" >&2; exit 1; }
+[ -x "$bench" ] || { echo "no $bench: build the window_bench target first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# Photo-like pictures as a phone's camera writes them: 4:2:0 JPEG, 12 and 24 megapixels.
+convert -seed 7 -size 1000x750 plasma:fractal -resize '4000x3000!' -attenuate 0.3 \
+  +noise Gaussian -sampling-factor 4:2:0 -quality 90 p12.jpg
+convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' -attenuate 0.3 \
+  +noise Gaussian -sampling-factor 4:2:0 -quality 90 p24.jpg
+
+echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+QT_QPA_PLATFORM=offscreen "$bench" p12.jpg p24.jpg "$count" "$runs" 2>/dev/null

@@ -24,8 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-convert -seed 7 -size 1000x750 plasma:fractal -resize "${size}!" -attenuate 0.3 \
-  +noise Gaussian -sampling-factor 4:2:0 -quality 90 photo.jpg
+"$root/bench/photo_jpeg.sh" "$size" photo.jpg
 photos=()
 for i in $(seq -w 1 "$count"); do
   cp photo.jpg "p$i.jpg"

@@ -22,11 +22,8 @@ command -v convert >/dev/null || { echo "missing convert: run scripts/install-de
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# Photo-like pictures as a phone's camera writes them: 4:2:0 JPEG, 12 and 24 megapixels.
-convert -seed 7 -size 1000x750 plasma:fractal -resize '4000x3000!' -attenuate 0.3 \
-  +noise Gaussian -sampling-factor 4:2:0 -quality 90 p12.jpg
-convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' -attenuate 0.3 \
-  +noise Gaussian -sampling-factor 4:2:0 -quality 90 p24.jpg
+"$root/bench/photo_jpeg.sh" 4000x3000 p12.jpg
+"$root/bench/photo_jpeg.sh" 6000x4000 p24.jpg
 
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 QT_QPA_PLATFORM=offscreen "$bench" p12.jpg p24.jpg "$count" "$runs" 2>/dev/null

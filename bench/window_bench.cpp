@@ -1,7 +1,7 @@
 // The window's own costs, measured the way a user meets them, beside the toolkit steps they are
 // made of:
-//   a session that adds and finalizes one 12-megapixel photo after another: the time of each add
-//   and the process's memory after each photo, against one 32-bit buffer of such a photo;
+//   sessions that add and finalize one 12-megapixel photo after another: the time of the adds and
+//   the process's memory after the last photo, against one 32-bit buffer of such a photo;
 //   adding a 24-megapixel photo (decode and first preview, to the repainted window) against the
 //   toolkit's decode alone;
 //   releasing the zoom slider (rescale, to the repainted preview) against the resize alone.
@@ -82,27 +82,49 @@ void row(const char* what, double value, const char* unit, double base = 0) {
   }
 }
 
-// Adds and finalizes photos, as a user preparing a database does; the memory after the last
-// against the memory before the first.
-void session(CPhotoEditorDlg& window, const std::string& photo, int photos) {
-  const double base = residentMiB();
-  std::vector<double> adds;
-  double buffer = 0;
-  for (int i = 0; i < photos; ++i) {
-    adds.push_back(millisecondsOf([&] { window.addImageFile(photo); }));
-    const ToolkitBitmap* picture = window.editor().picture();
-    buffer = static_cast<double>(picture->width()) * picture->height() * 4 / (1 << 20);
-    window.OnFinalizeImage();
+// A shown main window, as the program opens it.
+struct Window {
+  Window() {
+    dialog.Create();
+    dialog.ShowWindow(true);
+    dialog.repaintWindow();
   }
-  const double after = residentMiB();
-  std::printf("session: %d photos of %s added and finalized in a row\n", photos, photo.c_str());
+  CPhotoEditorDlg dialog;
+};
+
+// Sessions in fresh windows, each adding and finalizing photos in a row as a user preparing a
+// database does: the memory after the last photo against the memory before the first, and the
+// time of each add (per position in the session, the median over the sessions).
+void sessions(const std::string& photo, int photos, int runs) {
+  std::vector<std::vector<double>> adds(static_cast<std::size_t>(photos));
+  double base = 0;
+  double growth = 0;
+  double buffer = 0;
+  for (int run = 0; run < runs; ++run) {
+    Window window;
+    const double before = residentMiB();
+    if (run == 0) {
+      base = before;
+    }
+    for (int i = 0; i < photos; ++i) {
+      adds[static_cast<std::size_t>(i)].push_back(
+          millisecondsOf([&] { window.dialog.addImageFile(photo); }));
+      const ToolkitBitmap* picture = window.dialog.editor().picture();
+      buffer = static_cast<double>(picture->width()) * picture->height() * 4 / (1 << 20);
+      window.dialog.OnFinalizeImage();
+    }
+    growth = std::max(growth, residentMiB() - before);
+  }
+  std::printf("%d sessions of %d photos of %s added and finalized in a row\n", runs, photos,
+              photo.c_str());
   row("one 32-bit buffer of the photo", buffer, "MiB");
-  row("resident before the first photo (base)", base, "MiB");
-  row("resident after the last photo - base, / one buffer", after - base, "MiB", buffer);
-  row("peak resident over the session - base, / one buffer", peakMiB() - base, "MiB", buffer);
-  row("add the 2nd photo", adds.at(1), "ms");
-  row("add the 7th photo, / the 2nd", adds.at(std::min(6, photos - 1)), "ms", adds.at(1));
-  row("add, median over the session, / the 2nd", median(adds), "ms", adds.at(1));
+  row("resident with the window, before the first photo (base)", base, "MiB");
+  row("resident after the last photo - before the first, / buffer", growth, "MiB", buffer);
+  row("peak resident - base, / one buffer", peakMiB() - base, "MiB", buffer);
+  const double second = median(adds[1]);
+  row("add the 2nd photo", second, "ms");
+  row("add the 7th photo, / the 2nd", median(adds[6]), "ms", second);
+  row("add the last photo, / the 2nd", median(adds.back()), "ms", second);
 }
 
 void addAndZoom(CPhotoEditorDlg& window, const std::string& photo, int runs) {
@@ -111,6 +133,10 @@ void addAndZoom(CPhotoEditorDlg& window, const std::string& photo, int runs) {
   const double decode = medianOf(
       runs, [&] { decoded = ToolkitBitmap(); }, [&] { decodeImageFile(photo, decoded); });
   row("decode alone (toolkit, the file's own depth)", decode, "ms");
+  const double decode32 = medianOf(
+      runs, [&] { decoded = ToolkitBitmap(); },
+      [&] { decodeImageFileAt32(photo, decoded, PictureSizeCheck{}); });
+  row("decode at 32 bits, as the window does, / decode alone", decode32, "ms", decode);
   const double add = medianOf(
       runs,
       [&] {
@@ -157,12 +183,9 @@ int main(int argc, char** argv) {
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  CPhotoEditorDlg window;
-  window.Create();
-  window.ShowWindow(true);
-  window.repaintWindow();
-  // The session first, so that its memory figures are those of a fresh window.
-  session(window, argv[1], photos);
-  addAndZoom(window, argv[2], runs);
+  // The sessions first, so that the peak is theirs.
+  sessions(argv[1], photos, std::min(runs, 3));
+  Window window;
+  addAndZoom(window.dialog, argv[2], runs);
   return 0;
 }

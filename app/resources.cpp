@@ -90,7 +90,7 @@ ui::Icon loadIconResource(int id) {
     return {};
   }
   // Drawn once; every window and icon control shares the pictures.
-  static const ui::Icon icon(std::vector<ToolkitBitmap>{drawIcon(32), drawIcon(16)});
+  static const ui::Icon icon(std::vector<ToolkitBitmap>{drawIcon(32), drawIcon(16)}, id);
   return icon;
 }
 

@@ -27,12 +27,17 @@ struct Rect {
 };
 
 // An icon: the same picture at several sizes (32-bit, with alpha). Copies share the pictures;
-// two icons compare equal when they share them, as a copy of a loaded icon does.
+// two icons compare equal when they share them, as a copy of a loaded icon does. An icon may
+// also name the program's icon resource that holds the same picture, for a backend that takes
+// icons from the program file (Win32).
 class Icon {
  public:
   Icon() = default;
-  explicit Icon(std::vector<ToolkitBitmap> pictures)
-      : pictures_(std::make_shared<const std::vector<ToolkitBitmap>>(std::move(pictures))) {}
+  explicit Icon(std::vector<ToolkitBitmap> pictures, int resourceId = 0)
+      : pictures_(std::make_shared<const std::vector<ToolkitBitmap>>(std::move(pictures))),
+        resourceId_(resourceId) {}
+
+  int resourceId() const { return resourceId_; }
 
   bool isNull() const { return pictures_ == nullptr || pictures_->empty(); }
   // The pictures, largest first as given; empty for a null icon.
@@ -53,6 +58,7 @@ class Icon {
 
  private:
   std::shared_ptr<const std::vector<ToolkitBitmap>> pictures_;
+  int resourceId_ = 0;
 };
 
 }  // namespace ui

@@ -1,0 +1,432 @@
+// The controls over the Windows common controls: buttons, scroll bars, the trackbar, the
+// report-style list view and statics, each the window the dialog manager made from the template.
+#include <algorithm>
+#include <cstring>
+
+#include "ui/win32/native.h"
+
+namespace ui {
+
+// The surface device contexts paint on.
+
+NativeControl::NativeControl(Control& control, HWND window) : control_(control), hwnd_(window) {}
+
+NativeControl::~NativeControl() {
+  if (surfaceDc_ != nullptr) {
+    SelectObject(surfaceDc_, previous_);
+    DeleteDC(surfaceDc_);
+  }
+  if (surface_ != nullptr) {
+    DeleteObject(surface_);
+  }
+  if (images != nullptr) {
+    ImageList_Destroy(images);
+  }
+}
+
+HDC NativeControl::beginPainting() {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const SIZE size{client.right, client.bottom};
+  if (surface_ == nullptr || size.cx != surfaceSize_.cx || size.cy != surfaceSize_.cy) {
+    if (surfaceDc_ == nullptr) {
+      surfaceDc_ = CreateCompatibleDC(nullptr);
+    } else {
+      SelectObject(surfaceDc_, previous_);
+    }
+    if (surface_ != nullptr) {
+      DeleteObject(surface_);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = std::max(1L, size.cx);
+    info.bmiHeader.biHeight = -std::max(1L, size.cy);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    surface_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    previous_ = SelectObject(surfaceDc_, surface_);
+    surfaceSize_ = size;
+    SetRectEmpty(&painted_);
+  }
+  SelectClipRgn(surfaceDc_, nullptr);
+  return surfaceDc_;
+}
+
+void NativeControl::painted(const RECT& rect) {
+  RECT both;
+  UnionRect(&both, &painted_, &rect);
+  painted_ = both;
+}
+
+void NativeControl::clearPaintSurface() {
+  SetRectEmpty(&painted_);
+}
+
+void NativeControl::drawPaintSurface(HDC target) {
+  if (!IsRectEmpty(&painted_)) {
+    BitBlt(target, painted_.left, painted_.top, painted_.right - painted_.left,
+           painted_.bottom - painted_.top, surfaceDc_, painted_.left, painted_.top, SRCCOPY);
+  }
+}
+
+namespace {
+
+HWND windowBeingMade(Dialog& owner) {
+  return owner.native().creating;
+}
+
+std::wstring windowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+}  // namespace
+
+// What every control shares.
+
+Control::Control(Dialog& owner, const ControlTemplate& control)
+    : text_(control.caption), owner_(owner), id_(control.id) {
+  native_ = std::make_unique<NativeControl>(*this, windowBeingMade(owner));
+}
+
+Control::~Control() = default;
+
+void Control::EnableWindow(bool enable) {
+  ::EnableWindow(native_->hwnd(), enable ? TRUE : FALSE);
+}
+bool Control::IsWindowEnabled() const {
+  return ::IsWindowEnabled(native_->hwnd()) != FALSE;
+}
+void Control::ShowWindow(bool show) {
+  ::ShowWindow(native_->hwnd(), show ? SW_SHOW : SW_HIDE);
+}
+bool Control::IsWindowVisible() const {
+  return (GetWindowLongW(native_->hwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+void Control::SetWindowText(const std::string& text) {
+  text_ = text;
+}
+std::string Control::GetWindowText() const {
+  return text_;
+}
+Rect Control::GetWindowRect() const {
+  RECT rect;
+  ::GetWindowRect(native_->hwnd(), &rect);
+  MapWindowPoints(nullptr, GetParent(native_->hwnd()), reinterpret_cast<POINT*>(&rect), 2);
+  return Rect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Push buttons and check boxes: their text is the window's.
+
+PushButton::PushButton(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}
+void PushButton::SetWindowText(const std::string& text) {
+  SetWindowTextW(native_->hwnd(), win32::wide(text).c_str());
+}
+std::string PushButton::GetWindowText() const {
+  return win32::utf8(windowText(native_->hwnd()));
+}
+bool PushButton::IsDefault() const {
+  return (GetWindowLongW(native_->hwnd(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+CheckBox::CheckBox(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}
+void CheckBox::SetWindowText(const std::string& text) {
+  SetWindowTextW(native_->hwnd(), win32::wide(text).c_str());
+}
+std::string CheckBox::GetWindowText() const {
+  return win32::utf8(windowText(native_->hwnd()));
+}
+int CheckBox::GetCheck() const {
+  return SendMessageW(native_->hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED ? ui::BST_CHECKED
+                                                                         : ui::BST_UNCHECKED;
+}
+void CheckBox::SetCheck(int state) {
+  SendMessageW(native_->hwnd(), BM_SETCHECK, state == ui::BST_CHECKED ? BST_CHECKED : BST_UNCHECKED,
+               0);
+}
+
+// Scroll bars: the platform's own, which keep the same range, page and limit.
+
+ScrollBar::ScrollBar(Dialog& owner, const ControlTemplate& control, bool horizontal)
+    : Control(owner, control), horizontal_(horizontal) {
+  SetScrollInfo(info_, false);
+}
+
+void ScrollBar::showInfo() {
+  SCROLLINFO info{sizeof info,
+                  SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL,
+                  info_.nMin,
+                  info_.nMax,
+                  info_.nPage,
+                  0,
+                  0};
+  ::SetScrollInfo(native_->hwnd(), SB_CTL, &info, TRUE);
+}
+
+void ScrollBar::showPosition() {
+  SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, info_.nPos, 0};
+  ::SetScrollInfo(native_->hwnd(), SB_CTL, &info, TRUE);
+}
+
+// Trackbar.
+
+Trackbar::Trackbar(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {
+  // A click beside the thumb moves it by ten, as on the Qt backend.
+  SendMessageW(native_->hwnd(), TBM_SETPAGESIZE, 0, 10);
+  SendMessageW(native_->hwnd(), TBM_SETLINESIZE, 0, 1);
+}
+void Trackbar::SetRange(int minimum, int maximum, bool redraw) {
+  SendMessageW(native_->hwnd(), TBM_SETRANGEMIN, FALSE, minimum);
+  SendMessageW(native_->hwnd(), TBM_SETRANGEMAX, redraw ? TRUE : FALSE, maximum);
+}
+int Trackbar::GetRangeMin() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), TBM_GETRANGEMIN, 0, 0));
+}
+int Trackbar::GetRangeMax() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), TBM_GETRANGEMAX, 0, 0));
+}
+void Trackbar::SetPos(int position) {
+  SendMessageW(native_->hwnd(), TBM_SETPOS, TRUE, position);
+}
+int Trackbar::GetPos() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), TBM_GETPOS, 0, 0));
+}
+int Trackbar::GetLineSize() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), TBM_GETLINESIZE, 0, 0));
+}
+int Trackbar::GetPageSize() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), TBM_GETPAGESIZE, 0, 0));
+}
+bool Trackbar::HasCapture() const {
+  return GetCapture() == native_->hwnd();
+}
+
+// List view.
+
+namespace {
+
+// Runs a change of items without reporting it.
+template <class F>
+auto quietly(NativeControl& native, F change) {
+  native.quiet = true;
+  auto result = change();
+  native.quiet = false;
+  return result;
+}
+
+}  // namespace
+
+ListView::ListView(Dialog& owner, const ControlTemplate& control)
+    : Control(owner, control), multipleSelection_((control.style & kMultipleSelection) != 0) {
+  ListView_SetExtendedListViewStyle(native_->hwnd(), LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+}
+
+int ListView::InsertColumn(int column, const std::string& heading, int format, int width) {
+  if (column < 0) {
+    return -1;
+  }
+  std::wstring text = win32::wide(heading);
+  LVCOLUMNW info{};
+  info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+  info.fmt = format == LVCFMT_LEFT ? LVCFMT_LEFT : LVCFMT_RIGHT;
+  info.cx = width;
+  info.pszText = text.data();
+  return static_cast<int>(SendMessageW(native_->hwnd(), LVM_INSERTCOLUMNW,
+                                       static_cast<WPARAM>(std::min(column, GetColumnCount())),
+                                       reinterpret_cast<LPARAM>(&info)));
+}
+
+bool ListView::DeleteColumn(int column) {
+  if (column < 0 || column >= GetColumnCount()) {
+    return false;
+  }
+  return SendMessageW(native_->hwnd(), LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0) != 0;
+}
+
+int ListView::GetColumnCount() const {
+  HWND header = ListView_GetHeader(native_->hwnd());
+  return header != nullptr ? Header_GetItemCount(header) : 0;
+}
+
+std::string ListView::GetColumnHeading(int column) const {
+  if (column < 0 || column >= GetColumnCount()) {
+    return {};
+  }
+  wchar_t text[256] = {};
+  LVCOLUMNW info{};
+  info.mask = LVCF_TEXT;
+  info.pszText = text;
+  info.cchTextMax = 255;
+  SendMessageW(native_->hwnd(), LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+               reinterpret_cast<LPARAM>(&info));
+  return win32::utf8(text);
+}
+
+int ListView::GetColumnWidth(int column) const {
+  return static_cast<int>(
+      SendMessageW(native_->hwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+int ListView::InsertItem(int index, const std::string& text) {
+  if (index < 0) {
+    return -1;
+  }
+  std::wstring wide = win32::wide(text);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.iItem = std::min(index, GetItemCount());
+  item.pszText = wide.data();
+  item.iImage = I_IMAGENONE;
+  return quietly(*native_, [&] {
+    return static_cast<int>(
+        SendMessageW(native_->hwnd(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  });
+}
+
+bool ListView::DeleteItem(int index) {
+  if (index < 0 || index >= GetItemCount()) {
+    return false;
+  }
+  return quietly(*native_, [&] {
+    return SendMessageW(native_->hwnd(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0) != 0;
+  });
+}
+
+bool ListView::DeleteAllItems() {
+  const bool done = quietly(
+      *native_, [&] { return SendMessageW(native_->hwnd(), LVM_DELETEALLITEMS, 0, 0) != 0; });
+  if (native_->images != nullptr) {
+    ImageList_RemoveAll(native_->images);
+  }
+  return done;
+}
+
+int ListView::GetItemCount() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::string ListView::GetItemText(int index, int subItem) const {
+  std::wstring text(1024, L'\0');
+  LVITEMW item{};
+  item.iSubItem = subItem;
+  item.pszText = text.data();
+  item.cchTextMax = static_cast<int>(text.size());
+  const auto length = SendMessageW(native_->hwnd(), LVM_GETITEMTEXTW, static_cast<WPARAM>(index),
+                                   reinterpret_cast<LPARAM>(&item));
+  text.resize(static_cast<std::size_t>(std::max<LRESULT>(0, length)));
+  return win32::utf8(text);
+}
+
+bool ListView::SetItemText(int index, int subItem, const std::string& text) {
+  if (index < 0 || index >= GetItemCount() || subItem < 0 || subItem >= GetColumnCount()) {
+    return false;
+  }
+  std::wstring wide = win32::wide(text);
+  LVITEMW item{};
+  item.iSubItem = subItem;
+  item.pszText = wide.data();
+  return SendMessageW(native_->hwnd(), LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
+                      reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+void ListView::SetImageSize(int size) {
+  imageSize_ = size;
+  if (native_->images != nullptr) {
+    ImageList_Destroy(native_->images);
+  }
+  native_->images = ImageList_Create(size, size, ILC_COLOR32, 8, 8);
+  // The list view does not own the image list (LVS_SHAREIMAGELISTS is not needed: it is
+  // replaced here and destroyed with the control).
+  ListView_SetImageList(native_->hwnd(), native_->images, LVSIL_SMALL);
+}
+
+bool ListView::SetItemImage(int index, const ToolkitBitmap& picture) {
+  if (index < 0 || index >= GetItemCount() || picture.empty()) {
+    return false;
+  }
+  if (native_->images == nullptr) {
+    SetImageSize(imageSize_);
+  }
+  // The picture scaled to fit the square with its shape kept, centred on it.
+  const int side = imageSize_;
+  ToolkitBitmap colours;
+  copyBitmap(colours, picture, 32);
+  const double scale = std::min(static_cast<double>(side) / colours.width(),
+                                static_cast<double>(side) / colours.height());
+  const int width = std::clamp(static_cast<int>(colours.width() * scale + 0.5), 1, side);
+  const int height = std::clamp(static_cast<int>(colours.height() * scale + 0.5), 1, side);
+  resizeBitmap(colours, width, height);
+  ToolkitBitmap square;
+  createBitmap(square, side, side, 32, true, {});
+  const int left = (side - width) / 2;
+  const int top = (side - height) / 2;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* out = square.row(top + y) + 4 * left;
+    std::memcpy(out, colours.row(y), static_cast<std::size_t>(4 * width));
+    for (int x = 0; x < width; ++x) {
+      out[4 * x + 3] = 255;
+    }
+  }
+  win32::Dib dib = win32::dibOf(square);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap =
+      CreateDIBitmap(screen, &dib.header, CBM_INIT, dib.pixels.data(), dib.info(), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  const int image = ImageList_Add(native_->images, bitmap, nullptr);
+  DeleteObject(bitmap);
+  if (image < 0) {
+    return false;
+  }
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = index;
+  item.iImage = image;
+  return SendMessageW(native_->hwnd(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+int ListView::GetSelectedCount() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+bool ListView::GetItemSelected(int index) const {
+  return (SendMessageW(native_->hwnd(), LVM_GETITEMSTATE, static_cast<WPARAM>(index),
+                       LVIS_SELECTED) &
+          LVIS_SELECTED) != 0;
+}
+
+bool ListView::SetItemSelected(int index, bool selected) {
+  if (index < 0 || index >= GetItemCount()) {
+    return false;
+  }
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED;
+  item.state = selected ? LVIS_SELECTED : 0;
+  return SendMessageW(native_->hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                      reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+// Static text, frame and icon.
+
+StaticText::StaticText(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}
+void StaticText::SetWindowText(const std::string& text) {
+  SetWindowTextW(native_->hwnd(), win32::wide(text).c_str());
+}
+std::string StaticText::GetWindowText() const {
+  return win32::utf8(windowText(native_->hwnd()));
+}
+
+EtchedFrame::EtchedFrame(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}
+
+IconControl::IconControl(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {
+  HICON icon = win32::iconHandle(loadIcon(std::atoi(control.caption.c_str())), 32);
+  if (icon != nullptr) {
+    // The control shows the icon; it is the program's for as long as the program runs.
+    SendMessageW(native_->hwnd(), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  }
+}
+
+}  // namespace ui

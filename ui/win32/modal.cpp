@@ -1,0 +1,104 @@
+// The real modal choices on Windows: the common file dialogs and message boxes, in UTF-16.
+#include <vector>
+
+#include "ui/backend.h"
+#include "ui/win32/native.h"
+
+namespace ui {
+namespace {
+
+HWND ownerWindow(Dialog* owner) {
+  return owner != nullptr ? win32::hwnd(*owner) : nullptr;
+}
+
+// "name\0patterns\0...\0\0", the form the file dialogs read their filters in.
+std::wstring filterText(const std::vector<FileFilter>& filters) {
+  std::wstring text;
+  for (const FileFilter& filter : filters) {
+    text += win32::wide(filter.name);
+    text += L'\0';
+    text += win32::wide(filter.patterns);
+    text += L'\0';
+  }
+  text += L'\0';
+  return text;
+}
+
+class Win32Responder : public ModalResponder {
+ public:
+  std::optional<std::string> openFile(Dialog* owner, const FileDialogOptions& options) override {
+    return run(owner, options, false);
+  }
+  std::optional<std::string> saveFile(Dialog* owner, const FileDialogOptions& options) override {
+    return run(owner, options, true);
+  }
+  int messageBox(Dialog* owner, const std::string& text, const std::string& title,
+                 unsigned type) override {
+    return MessageBoxW(ownerWindow(owner), win32::wide(text).c_str(), win32::wide(title).c_str(),
+                       type);
+  }
+
+ private:
+  static std::optional<std::string> run(Dialog* owner, const FileDialogOptions& options,
+                                        bool save) {
+    const std::wstring filters = filterText(options.filters);
+    std::wstring extension = win32::wide(options.defaultExtension);
+    if (!extension.empty() && extension.front() == L'.') {
+      extension.erase(0, 1);
+    }
+    // Room for a long path; the dialog says so when the name does not fit.
+    std::vector<wchar_t> name(32768, L'\0');
+    const std::wstring initial = win32::wide(options.initialName);
+    std::copy(initial.begin(), initial.begin() + std::min<std::ptrdiff_t>(initial.size(), 32767),
+              name.begin());
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = ownerWindow(owner);
+    dialog.lpstrFilter = filters.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(std::max(1, options.filterIndex));
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    if (save) {
+      if (options.overwritePrompt) {
+        dialog.Flags |= OFN_OVERWRITEPROMPT;
+      }
+    } else {
+      dialog.Flags |= OFN_FILEMUSTEXIST;
+    }
+    const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (!chosen) {
+      return std::nullopt;
+    }
+    return win32::utf8(name.data());
+  }
+};
+
+}  // namespace
+
+namespace backend {
+
+ModalResponder& realResponder() {
+  static Win32Responder real;
+  return real;
+}
+
+}  // namespace backend
+
+std::string applicationName() {
+  std::vector<wchar_t> path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  std::wstring name(path.data(), length);
+  const std::size_t slash = name.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) {
+    name.erase(0, slash + 1);
+  }
+  const std::size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) {
+    name.erase(dot);
+  }
+  return win32::utf8(name);
+}
+
+}  // namespace ui

@@ -7,6 +7,7 @@ namespace ui {
 namespace {
 
 IconLoader gIconLoader = nullptr;
+Application* gApplication = nullptr;
 
 }  // namespace
 
@@ -198,6 +199,21 @@ Icon Dialog::queryDragIcon() {
     return (this->*std::get<IconHandler>(entry->handler))();
   }
   return smallIcon_;
+}
+
+// Application: the window system's part (Run) is the backend's.
+
+Application::Application() {
+  gApplication = this;
+}
+Application::~Application() {
+  if (gApplication == this) {
+    gApplication = nullptr;
+  }
+}
+
+Application* Application::current() {
+  return gApplication;
 }
 
 }  // namespace ui

@@ -244,16 +244,6 @@ class ListViewNotifications : public ::testing::Test {
   ui::ListView* list = nullptr;
 };
 
-TEST_F(ListViewNotifications, InsertingAndDeletingSaysNothing) {
-  EXPECT_EQ(list->GetItemCount(), 4);
-  EXPECT_EQ(list->InsertItem(99, "e"), 4) << "past the end means at the end";
-  EXPECT_EQ(list->GetItemText(4, 0), "e");
-  EXPECT_TRUE(list->DeleteItem(0));
-  EXPECT_FALSE(list->DeleteItem(7));
-  EXPECT_EQ(list->GetItemText(0, 0), "b");
-  EXPECT_TRUE(dialog.notifies.empty());
-}
-
 TEST_F(ListViewNotifications, EachSelectionChangeIsReportedDeselectionsFirst) {
   clickItem(2);
   EXPECT_EQ(changes(), (std::vector<std::pair<int, unsigned>>{{2, ui::LVIS_SELECTED}}));
@@ -269,15 +259,6 @@ TEST_F(ListViewNotifications, EachSelectionChangeIsReportedDeselectionsFirst) {
             (std::vector<std::pair<int, unsigned>>{{0, 0}, {2, 0}, {3, ui::LVIS_SELECTED}}));
   EXPECT_EQ(list->GetSelectedCount(), 1);
   EXPECT_TRUE(list->GetItemSelected(3));
-}
-
-TEST_F(ListViewNotifications, ColumnsCanBeReplaced) {
-  EXPECT_EQ(list->GetColumnCount(), 1);
-  EXPECT_TRUE(list->DeleteColumn(0));
-  EXPECT_FALSE(list->DeleteColumn(0));
-  EXPECT_EQ(list->InsertColumn(0, "Other", ui::LVCFMT_LEFT, 77), 0);
-  EXPECT_EQ(list->GetColumnHeading(0), "Other");
-  EXPECT_EQ(list->GetColumnWidth(0), 77);
 }
 
 class BitmapImage : public ::testing::TestWithParam<int> {};

@@ -15,8 +15,6 @@
 namespace ui {
 namespace {
 
-Application* gApplication = nullptr;
-
 Qt::WindowFlags windowFlagsFor(const DialogTemplate& dialog, bool hasParent) {
   Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
   // A box over an owner is a dialog; a main window is an ordinary window with a task-bar entry.
@@ -252,19 +250,6 @@ void Dialog::OnSysCommand(unsigned id, long /*parameter*/) {
 }
 
 // Application.
-
-Application::Application() {
-  gApplication = this;
-}
-Application::~Application() {
-  if (gApplication == this) {
-    gApplication = nullptr;
-  }
-}
-
-Application* Application::current() {
-  return gApplication;
-}
 
 int Application::Run(int& argc, char** argv) {
   QApplication application(argc, argv);

@@ -10,8 +10,6 @@
 namespace ui {
 namespace {
 
-Application* gApplication = nullptr;
-
 // The font the template names; Windows maps "MS Shell Dlg" to the system's dialog font.
 constexpr wchar_t kDialogFont[] = L"MS Shell Dlg";
 constexpr WORD kDialogFontPoints = 8;
@@ -625,19 +623,6 @@ void Dialog::OnSysCommand(unsigned id, long /*parameter*/) {
 }
 
 // Application.
-
-Application::Application() {
-  gApplication = this;
-}
-Application::~Application() {
-  if (gApplication == this) {
-    gApplication = nullptr;
-  }
-}
-
-Application* Application::current() {
-  return gApplication;
-}
 
 int Application::Run(int& /*argc*/, char** /*argv*/) {
   // The manifest asks for per-monitor awareness; a system that reads no manifest entry for it

@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include "tests/app/test_support.h"
+#include "tests/common/qt_input.h"
+#include "tests/common/scripted_responder.h"
 #include "ui/device_context.h"
 #include "ui/dialog.h"
 #include "ui/modal.h"

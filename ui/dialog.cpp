@@ -184,6 +184,22 @@ void Dialog::dispatchSysCommand(unsigned id, long parameter) {
   }
 }
 
+void Dialog::OnSysCommand(unsigned id, long /*parameter*/) {
+  switch (id & 0xFFF0U) {
+    case SC_CLOSE:
+      dispatchCommand(IDCANCEL);
+      break;
+    case SC_MINIMIZE:
+      setMinimized(true);
+      break;
+    case SC_RESTORE:
+      setMinimized(false);
+      break;
+    default:
+      break;
+  }
+}
+
 void Dialog::dispatchPaint() {
   painting_ = true;
   if (const MessageEntry* entry = find(Event::Paint, 0, 0)) {

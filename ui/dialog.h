@@ -203,6 +203,8 @@ class Dialog {
   // OnInitDialog.
   void createWindow();
   void focusFirstControl();
+  // The backend's minimize (true) and restore (false) of the window, for the system commands.
+  void setMinimized(bool minimized);
 
   const DialogTemplate& template_;
   Dialog* parent_;

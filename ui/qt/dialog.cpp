@@ -233,19 +233,11 @@ void Dialog::DragAcceptFiles(bool accept) {
   native_->setAcceptDrops(accept);
 }
 
-void Dialog::OnSysCommand(unsigned id, long /*parameter*/) {
-  switch (id & 0xFFF0U) {
-    case SC_CLOSE:
-      dispatchCommand(IDCANCEL);
-      break;
-    case SC_MINIMIZE:
-      native_->showMinimized();
-      break;
-    case SC_RESTORE:
-      native_->showNormal();
-      break;
-    default:
-      break;
+void Dialog::setMinimized(bool minimized) {
+  if (minimized) {
+    native_->showMinimized();
+  } else {
+    native_->showNormal();
   }
 }
 

@@ -606,19 +606,11 @@ void Dialog::DragAcceptFiles(bool accept) {
   ::DragAcceptFiles(native_->hwnd, accept ? TRUE : FALSE);
 }
 
-void Dialog::OnSysCommand(unsigned id, long /*parameter*/) {
-  switch (id & 0xFFF0U) {
-    case SC_CLOSE:
-      dispatchCommand(IDCANCEL);
-      break;
-    case SC_MINIMIZE:
-      ::ShowWindow(native_->hwnd, SW_MINIMIZE);
-      break;
-    case SC_RESTORE:
-      ::ShowWindow(native_->hwnd, SW_RESTORE);
-      break;
-    default:
-      break;
+void Dialog::setMinimized(bool minimized) {
+  if (minimized) {
+    ::ShowWindow(native_->hwnd, SW_MINIMIZE);
+  } else {
+    ::ShowWindow(native_->hwnd, SW_RESTORE);
   }
 }
 

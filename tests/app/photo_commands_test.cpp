@@ -2,34 +2,33 @@
 // list, opening and saving databases. File dialogs and message boxes are answered by a script;
 // everything else is the real window.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <QDropEvent>
-#include <QMimeData>
-#include <QTest>
-#include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "photodb/palm_palette.h"
 #include "tests/app/test_support.h"
 #include "tests/common/file_bytes.h"
+#include "tests/common/platform.h"
+#include "tests/common/run_process.h"
 #include "tests/common/temp_dir.h"
-#include "ui/qt/widgets.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using testing_support::click;
+using testing_support::BarPart;
+using testing_support::Key;
+using testing_support::pixelAt;
+using testing_support::rgbOf;
 using testing_support::ScriptedResponder;
-using ui::qt::widget;
 
 using test_files::readFile;
 using test_files::resourcesById;
@@ -45,31 +44,27 @@ class PhotoCommands : public ::testing::Test {
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
 
-  // A picture file written by the toolkit (BMP, PNG) or ImageMagick (JPEG, GIF).
+  // A picture file of the format its name says: PNG, JPEG or GIF.
   std::string picture(const std::string& name, int width, int height) {
     const ToolkitBitmap bitmap = testing_support::positionPicture(width, height);
     const std::string file = path(name);
-    if (name.ends_with(".png")) {
-      writePngFile(file, bitmap);
+    if (name.ends_with(".jpg")) {
+      testing_support::writeJpegFile(file, bitmap);
+    } else if (name.ends_with(".gif")) {
+      testing_support::writeGifFile(file, bitmap);
     } else {
-      writePngFile(file + ".png", bitmap);
-      const std::string command = "/usr/bin/convert '" + file + ".png' '" + file + "'";
-      EXPECT_EQ(std::system(command.c_str()), 0) << command;
-      fs::remove(file + ".png");
+      writePngFile(file, bitmap);
     }
     return file;
   }
 
-  void press(int id) {
-    QWidget* button = widget(dlg->GetDlgItem(id));
-    click(button, button->rect().center());
-  }
+  void press(int id) { testing_support::click(*dlg->GetDlgItem(id)); }
 
   // Releases the zoom slider at a position and sets both pan bars by their thumbs.
   void zoomAndPan(int zoom, int panX, int panY) {
     auto* slider = dlg->item<ui::Trackbar>(IDC_ZOOM);
     slider->SetPos(zoom);
-    click(slider, widget(slider)->partRect(QStyle::SC_SliderHandle).center());
+    testing_support::click(*slider, testing_support::partCentre(*slider, BarPart::Thumb));
     dlg->OnHScroll(ui::SB_THUMBPOSITION, static_cast<unsigned>(panX),
                    dlg->item<ui::ScrollBar>(IDC_PAN_HORIZONTAL));
     dlg->OnVScroll(ui::SB_THUMBPOSITION, static_cast<unsigned>(panY),
@@ -101,18 +96,7 @@ class PhotoCommands : public ::testing::Test {
   }
 
   // Drops files on the window, as from a file manager.
-  void dropFiles(const std::vector<std::string>& files) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const std::string& file : files) {
-      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
-    }
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget(dlg.get()), &enter);
-    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget(dlg.get()), &event);
-  }
+  void dropFiles(const std::vector<std::string>& files) { testing_support::dropFiles(*dlg, files); }
 
   void select(const std::vector<int>& items) {
     for (int i = 0; i < list()->GetItemCount(); ++i) {
@@ -181,11 +165,12 @@ TEST_F(PhotoCommands, AddFinalizeSaveAndOpenAgain) {
   std::map<unsigned, std::string> cliRecords;
   for (std::size_t i = 0; i < photos.size(); ++i) {
     const std::string out = path("cli" + std::to_string(i) + ".pdb");
-    const std::string command = std::string("'") + QUENDREL_CLI_PATH + "' make '" + out + "' '" +
-                                photos[i].file + "' --zoom " + std::to_string(photos[i].zoom) +
-                                " --pan " + std::to_string(photos[i].panX) + "," +
-                                std::to_string(photos[i].panY);
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ProcessRun run =
+        runProcess(QUENDREL_CLI_PATH,
+                   {"make", out, photos[i].file, "--zoom", std::to_string(photos[i].zoom), "--pan",
+                    std::to_string(photos[i].panX) + "," + std::to_string(photos[i].panY)},
+                   dir);
+    ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& [id, bytes] : resourcesById(readFile(out))) {
       cliRecords[id + static_cast<unsigned>(i)] = bytes;
     }
@@ -374,7 +359,7 @@ TEST_F(PhotoCommands, SaveWithAnEmptyListAsksForPhotos) {
   EXPECT_EQ(responder.messages[0].text, "Please add or open an Image DB first");
   EXPECT_TRUE(responder.fileRequests.empty()) << "no save dialog";
   // Enter reaches the same command.
-  QTest::keyClick(widget(dlg.get()), Qt::Key_Return);
+  testing_support::pressKey(*dlg, Key::Return);
   EXPECT_EQ(responder.messages.size(), 2u);
 }
 
@@ -547,7 +532,7 @@ TEST_F(PhotoCommands, AZoomTooLargeForMemoryIsReportedAndUndone) {
 
 // Dropping files on the window, as from a file manager.
 TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
-  ASSERT_TRUE(widget(dlg.get())->acceptDrops());
+  ASSERT_TRUE(testing_support::acceptsDroppedFiles(*dlg));
   const auto drop = [this](const std::vector<std::string>& files) { dropFiles(files); };
   const std::string first = picture("first.png", 200, 200);
   drop({first});
@@ -585,17 +570,16 @@ TEST_F(PhotoCommands, ThePreviewShowsTheColoursThatAreSaved) {
   }
   writePngFile(path("circle.png"), circle);
   addImage(path("circle.png"));
-  const QImage shot = widget(dlg.get())->grab().toImage();
+  const ToolkitBitmap shot = testing_support::grabWindow(*dlg);
   press(IDC_FINALIZE_IMAGE);
   const ToolkitBitmap& saved = *dlg->editor().picture();  // what Save quantizes
   ASSERT_EQ(bitmapSize(saved), (BitmapSize{160, 160}));
-  const QPoint corner = ui::qt::toQRect(dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect()).topLeft();
+  const ui::Rect corner = dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect();
   int red = 0;
   for (int y = 0; y < 160; ++y) {
     for (int x = 0; x < 160; ++x) {
       const std::uint8_t* p = saved.row(y) + 4 * x;
-      ASSERT_EQ(shot.pixel(corner.x() + x, corner.y() + y), qRgb(p[2], p[1], p[0]))
-          << x << "," << y;
+      ASSERT_EQ(pixelAt(shot, corner.x + x, corner.y + y), rgbOf(p)) << x << "," << y;
       red += p[2] == 255 ? 1 : 0;
     }
   }
@@ -622,13 +606,13 @@ class LeavingUnsaved : public PhotoCommands, public ::testing::WithParamInterfac
   void leave() {
     switch (GetParam().by) {
       case Leave::Escape:
-        QTest::keyClick(widget(dlg.get()), Qt::Key_Escape);
+        testing_support::pressKey(*dlg, Key::Escape);
         break;
       case Leave::ExitButton:
         press(IDC_EXIT);
         break;
       case Leave::CloseBox:
-        widget(dlg.get())->close();
+        testing_support::clickCloseBox(*dlg);
         break;
       case Leave::OpenImageDb:
         responder.files.push_back(database);
@@ -671,7 +655,7 @@ TEST_P(LeavingUnsaved, AsksFirstAndNoKeepsThePhotos) {
     EXPECT_FALSE(dlg->hasUnsavedPhotos());
   } else {
     EXPECT_FALSE(dlg->IsWindowVisible());
-    EXPECT_EQ(widget(dlg.get())->result(), ui::IDCANCEL);
+    EXPECT_EQ(testing_support::endResult(*dlg), ui::IDCANCEL);
   }
 }
 
@@ -717,7 +701,7 @@ TEST_F(PhotoCommands, OnlyChangesSinceTheLastOpenOrSaveAreUnsaved) {
   responder.files.push_back(path("db.pdb"));
   press(IDC_SAVE);
   const std::size_t asked = responder.messages.size();
-  QTest::keyClick(widget(dlg.get()), Qt::Key_Escape);
+  testing_support::pressKey(*dlg, Key::Escape);
   EXPECT_EQ(responder.messages.size(), asked) << "nothing unsaved, nothing asked";
   EXPECT_FALSE(dlg->IsWindowVisible());
 }
@@ -742,14 +726,14 @@ TEST_F(PhotoCommands, EachRowShowsItsPictureAndNumber) {
     return path(name);
   };
   // Colours of the Palm palette, so that they stay exact through a save and an open.
-  const std::vector<QRgb> colours = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+  const std::vector<testing_support::Rgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    const QRgb c = colours[i];
-    addImage(plain("p" + std::to_string(i) + ".png", static_cast<std::uint8_t>(qBlue(c)),
-                   static_cast<std::uint8_t>(qGreen(c)), static_cast<std::uint8_t>(qRed(c))));
-    const QImage added = ui::qt::itemImage(*list(), static_cast<int>(i));
-    ASSERT_FALSE(added.isNull());
-    EXPECT_EQ(added.pixel(added.width() / 2, added.height() / 2), c) << "after Add " << i;
+    const testing_support::Rgb c = colours[i];
+    addImage(plain("p" + std::to_string(i) + ".png", static_cast<std::uint8_t>(c.blue),
+                   static_cast<std::uint8_t>(c.green), static_cast<std::uint8_t>(c.red)));
+    const ToolkitBitmap added = testing_support::rowPicture(*list(), static_cast<int>(i));
+    ASSERT_FALSE(added.empty());
+    EXPECT_EQ(pixelAt(added, added.width() / 2, added.height() / 2), c) << "after Add " << i;
     press(IDC_FINALIZE_IMAGE);
   }
   responder.files.push_back(path("three.pdb"));
@@ -761,12 +745,11 @@ TEST_F(PhotoCommands, EachRowShowsItsPictureAndNumber) {
   for (const PhotoEntry& entry : dlg->photos()) {
     EXPECT_EQ(list()->GetItemText(position, 0), "Img " + std::to_string(position));
     EXPECT_EQ(list()->GetItemText(position, 1), std::to_string(entry.photoId));
-    const QImage shown = ui::qt::itemImage(*list(), position);
-    ASSERT_EQ(shown.size(), QSize(kListImageSide, kListImageSide));
+    const ToolkitBitmap shown = testing_support::rowPicture(*list(), position);
+    ASSERT_EQ(bitmapSize(shown), (BitmapSize{kListImageSide, kListImageSide}));
     const std::uint8_t* p = entry.image->row(80);  // 8 bits, Palm palette
-    const PaletteEntry colour = entry.image->palette()[p[80]];
-    EXPECT_EQ(shown.pixel(kListImageSide / 2, kListImageSide / 2),
-              qRgb(colour.red, colour.green, colour.blue))
+    EXPECT_EQ(pixelAt(shown, kListImageSide / 2, kListImageSide / 2),
+              rgbOf(entry.image->palette()[p[80]]))
         << "row " << position;
     ++position;
   }
@@ -793,11 +776,9 @@ TEST_F(PhotoCommands, AfterOpenARowShowsTheStoredThumbnail) {
   responder.files.push_back(path("one.pdb"));
   press(IDC_OPEN_IMAGEDB);
   ASSERT_EQ(list()->GetItemCount(), 1);
-  const QImage shown = ui::qt::itemImage(*list(), 0);
-  ASSERT_FALSE(shown.isNull());
-  const PaletteEntry colour = palmPalette()[index];
-  EXPECT_EQ(shown.pixel(kListImageSide / 2, kListImageSide / 2),
-            qRgb(colour.red, colour.green, colour.blue));
+  const ToolkitBitmap shown = testing_support::rowPicture(*list(), 0);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(pixelAt(shown, kListImageSide / 2, kListImageSide / 2), rgbOf(palmPalette()[index]));
 }
 
 // Removing photos: asked once, the selected photos and their records go, the others keep their
@@ -830,8 +811,7 @@ TEST_P(RemovePhotos, RemovesTheSelectedAndKeepsTheOthersNumbers) {
   ASSERT_TRUE(dlg->GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled());
   responder.answers.push_back(c.answer);
   if (c.byKey) {
-    widget(list())->setFocus();
-    QTest::keyClick(widget(list()), Qt::Key_Delete);
+    testing_support::pressKey(*list(), Key::Delete);
   } else {
     press(IDC_REMOVE_IMAGE);
   }
@@ -896,12 +876,12 @@ TEST_F(PhotoCommands, RemoveWaitsWhileAPhotoIsBeingEdited) {
 TEST_F(PhotoCommands, AsOnThePhoneShowsTheSavedPicture) {
   addImage(picture("wide.jpg", 640, 480));
   zoomAndPan(20, 30, 60);
-  const QPoint corner = ui::qt::toQRect(dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect()).topLeft();
-  const QImage full = widget(dlg.get())->grab().toImage();
+  const ui::Rect corner = dlg->GetDlgItem(IDC_PREVIEW)->GetWindowRect();
+  const ToolkitBitmap full = testing_support::grabWindow(*dlg);
   auto* box = dlg->item<ui::CheckBox>(IDC_AS_ON_PHONE);
-  click(box, QPoint(5, widget(box)->height() / 2));
+  testing_support::click(*box, {5, box->GetWindowRect().h / 2});
   ASSERT_EQ(box->GetCheck(), ui::BST_CHECKED);
-  const QImage phone = widget(dlg.get())->grab().toImage();
+  const ToolkitBitmap phone = testing_support::grabWindow(*dlg);
   press(IDC_FINALIZE_IMAGE);
   responder.files.push_back(path("one.pdb"));
   press(IDC_SAVE);
@@ -915,43 +895,44 @@ TEST_F(PhotoCommands, AsOnThePhoneShowsTheSavedPicture) {
     for (int x = 0; x < 160; ++x) {
       const PaletteEntry colour =
           palmPalette()[static_cast<std::uint8_t>(record[pixels + 160 * y + x])];
-      ASSERT_EQ(phone.pixel(corner.x() + x, corner.y() + y),
-                qRgb(colour.red, colour.green, colour.blue))
-          << x << "," << y;
+      ASSERT_EQ(pixelAt(phone, corner.x + x, corner.y + y), rgbOf(colour)) << x << "," << y;
       differentFromFull +=
-          full.pixel(corner.x() + x, corner.y() + y) != phone.pixel(corner.x() + x, corner.y() + y);
+          pixelAt(full, corner.x + x, corner.y + y) != pixelAt(phone, corner.x + x, corner.y + y);
     }
   }
   EXPECT_GT(differentFromFull, 1000) << "unchecked, the preview shows the full colours";
   EXPECT_EQ(resourcesById(readFile(path("one.pdb"))).size(), 2u);
 }
 
-// Saves the window refuses with a message that says why, keeping its photos and writing nothing:
-// a temporary folder that takes no file, and two photos with one number.
-TEST_F(PhotoCommands, ASaveThatCannotBeDoneSaysWhy) {
+// A save through a temporary folder that takes no file is refused with a message that names it,
+// keeping the photos and writing nothing.
+TEST_F(PhotoCommands, ATemporaryFolderThatTakesNoFileIsNamed) {
+  QUENDREL_SKIP_ON_WINDOWS("the folder that takes no file, even from an administrator, is /proc");
   addImage(picture("first.png", 200, 200));
   press(IDC_FINALIZE_IMAGE);
-
-  const char* old = std::getenv("TMPDIR");
-  const std::string oldTmpdir = old != nullptr ? old : "";
-  setenv("TMPDIR", "/proc", 1);  // /proc takes no new file, even from root
+  const char* old = std::getenv(kTempFolderVariable);
+  const std::optional<std::string> oldFolder =
+      old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+  setEnvironment(kTempFolderVariable, "/proc");  // /proc takes no new file, even from root
   responder.files.push_back(path("out.pdb"));
   press(IDC_SAVE);
-  if (old != nullptr) {
-    setenv("TMPDIR", oldTmpdir.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
+  setEnvironment(kTempFolderVariable, oldFolder ? oldFolder->c_str() : nullptr);
   ASSERT_EQ(responder.messages.size(), 1u);
   EXPECT_EQ(responder.messages[0].text,
             "The temporary folder /proc is full or not writable; make room there, or set TMPDIR "
             "to another folder");
   EXPECT_FALSE(fs::exists(path("out.pdb")));
+  EXPECT_EQ(dlg->photos().size(), 1u);
+}
 
-  // A database from another tool holding photo 2001 twice opens as two photos with one number.
+// A database from another tool holding photo 2001 twice opens as two photos with one number; the
+// window refuses to save them, says why, keeps them and writes nothing.
+TEST_F(PhotoCommands, TwoPhotosWithOneNumberAreNotSaved) {
+  addImage(picture("first.png", 200, 200));
+  press(IDC_FINALIZE_IMAGE);
   responder.files.push_back(path("one.pdb"));
   press(IDC_SAVE);
-  ASSERT_EQ(responder.messages.size(), 1u) << responder.messages.back().text;
+  ASSERT_TRUE(responder.messages.empty()) << responder.messages.back().text;
   const std::string saved = readFile(path("one.pdb"));
   const auto records = resourcesById(saved);
   std::ofstream(path("twice.pdb"), std::ios::binary)
@@ -964,8 +945,8 @@ TEST_F(PhotoCommands, ASaveThatCannotBeDoneSaysWhy) {
   ASSERT_EQ(photoIds(), (std::vector<std::int32_t>{2001, 2001}));
   responder.files.push_back(path("again.pdb"));
   press(IDC_SAVE);
-  ASSERT_EQ(responder.messages.size(), 2u);
-  EXPECT_EQ(responder.messages[1].text,
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text,
             "More than one photo has the number 2001; a database keeps one photo per number, so "
             "nothing was saved");
   EXPECT_FALSE(fs::exists(path("again.pdb")));

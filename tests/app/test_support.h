@@ -1,12 +1,16 @@
-// The window tests' helpers: a picture whose pixels tell where they are, with the widget input
-// (tests/common/qt_input.h) and the scripted modal answers (tests/common/scripted_responder.h).
+// The window tests' helpers: a picture whose pixels tell where they are, picture files in the
+// formats a user brings, colours read off the screen, with the user's input
+// (tests/common/user_input.h) and the scripted modal answers (tests/common/scripted_responder.h).
 #pragma once
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "imaging/toolkit.h"
-#include "tests/common/qt_input.h"
+#include "photodb/palm_palette.h"
 #include "tests/common/scripted_responder.h"
+#include "tests/common/user_input.h"
 
 namespace testing_support {
 
@@ -25,6 +29,35 @@ inline ToolkitBitmap positionPicture(int width, int height) {
     }
   }
   return picture;
+}
+
+// A 32-bit picture written as a baseline JPEG (quality 90) or a GIF of up to 256 colours, by the
+// codec libraries' own encoders.
+void writeJpegFile(const std::string& path, const ToolkitBitmap& picture);
+void writeGifFile(const std::string& path, const ToolkitBitmap& picture);
+
+// A colour as the screen shows it.
+struct Rgb {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+  *os << "rgb(" << c.red << "," << c.green << "," << c.blue << ")";
+}
+
+// The colour of a 32-bit pixel (blue, green, red, unused).
+inline Rgb rgbOf(const std::uint8_t* pixel) {
+  return {pixel[2], pixel[1], pixel[0]};
+}
+inline Rgb rgbOf(const PaletteEntry& entry) {
+  return {entry.red, entry.green, entry.blue};
+}
+// The colour at (x, y) of a 32-bit picture, such as a grab of the window.
+inline Rgb pixelAt(const ToolkitBitmap& picture, int x, int y) {
+  return rgbOf(picture.row(y) + 4 * x);
 }
 
 }  // namespace testing_support

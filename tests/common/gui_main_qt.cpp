@@ -1,4 +1,4 @@
-// The window tests run the real widgets without a display.
+// The window tests on the Qt backend run the real widgets without a display.
 #include <gtest/gtest.h>
 
 #include <QApplication>

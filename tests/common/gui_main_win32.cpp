@@ -1,5 +1,5 @@
-// The dialog layer's tests on the Win32 backend: the common controls are registered first, as the
-// program does at its start. Windows need a display: under Wine, an X server.
+// The window tests on the Win32 backend: the common controls are registered first, as the program
+// does at its start. Windows need a display: under Wine, an X server.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -17,7 +17,6 @@
 #include "tests/app/test_support.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/platform.h"
-#include "tests/common/run_process.h"
 #include "tests/common/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -165,12 +164,13 @@ TEST_F(PhotoCommands, AddFinalizeSaveAndOpenAgain) {
   std::map<unsigned, std::string> cliRecords;
   for (std::size_t i = 0; i < photos.size(); ++i) {
     const std::string out = path("cli" + std::to_string(i) + ".pdb");
-    const ProcessRun run =
-        runProcess(QUENDREL_CLI_PATH,
-                   {"make", out, photos[i].file, "--zoom", std::to_string(photos[i].zoom), "--pan",
-                    std::to_string(photos[i].panX) + "," + std::to_string(photos[i].panY)},
-                   dir);
-    ASSERT_EQ(run.status, 0) << run.err;
+    std::string errors;
+    ASSERT_EQ(testing_support::runCli(
+                  {"make", out, photos[i].file, "--zoom", std::to_string(photos[i].zoom), "--pan",
+                   std::to_string(photos[i].panX) + "," + std::to_string(photos[i].panY)},
+                  dir, errors),
+              0)
+        << errors;
     for (const auto& [id, bytes] : resourcesById(readFile(out))) {
       cliRecords[id + static_cast<unsigned>(i)] = bytes;
     }

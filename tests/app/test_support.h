@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "imaging/toolkit.h"
 #include "photodb/palm_palette.h"
@@ -35,6 +37,11 @@ inline ToolkitBitmap positionPicture(int width, int height) {
 // codec libraries' own encoders.
 void writeJpegFile(const std::string& path, const ToolkitBitmap& picture);
 void writeGifFile(const std::string& path, const ToolkitBitmap& picture);
+
+// Runs quendrel-cli with these arguments, its output going through files in folder: its exit
+// status, and what it wrote to its standard error in errors.
+int runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+           std::string& errors);
 
 // A colour as the screen shows it.
 struct Rgb {

@@ -276,8 +276,9 @@ class Pan : public Window, public ::testing::WithParamInterface<PanCase> {
       case Act::DragToEnd: {
         const Point from = partCentre(bar, BarPart::Thumb);
         const ui::Rect size = bar.GetWindowRect();
+        // Past the end, but near enough that the bar keeps following the mouse.
         const Point beyond =
-            bar.IsHorizontal() ? Point{size.w + 40, from.y} : Point{from.x, size.h + 40};
+            bar.IsHorizontal() ? Point{size.w + 10, from.y} : Point{from.x, size.h + 10};
         testing_support::drag(bar, from, beyond);
         break;
       }
@@ -563,6 +564,9 @@ TEST_F(Window, ADraggedZoomEndsAsAClickedOne) {
 }
 
 TEST_F(Window, TheWheelOnTheSliderZooms) {
+  if (testing_support::underWine()) {
+    GTEST_SKIP() << "Wine's trackbar ignores the mouse wheel; the trackbars of Windows and Qt move";
+  }
   showPicture(640, 480);
   testing_support::wheelUp(*zoom());
   ASSERT_GT(zoom()->GetPos(), 0);

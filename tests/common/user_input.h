@@ -86,6 +86,9 @@ void processEvents();
 // Handles input and painting as they come, for this long.
 void wait(int milliseconds);
 
+// Whether the Win32 windows are Wine's, whose controls lack a few behaviours of Windows'.
+bool underWine();
+
 // Runs an action from the event loop after a delay, unless destroyed first.
 class Later {
  public:

@@ -254,6 +254,10 @@ void processEvents() {
   QApplication::processEvents();
 }
 
+bool underWine() {
+  return false;
+}
+
 void wait(int milliseconds) {
   QTest::qWait(milliseconds);
 }

@@ -130,7 +130,8 @@ class Dialog {
   // Shows the dialog and returns when EndDialog ends it, with the value given there.
   int DoModal();
   void EndDialog(int result);
-  // Shows or hides the window without a modal run (a window that is only looked at).
+  // Shows or hides the window without a modal run (a window that is only looked at), creating
+  // it first when that has not happened yet.
   void ShowWindow(bool show);
   bool IsWindowVisible() const;
   std::string GetWindowText() const;

@@ -200,6 +200,7 @@ void Dialog::EndDialog(int result) {
 }
 
 void Dialog::ShowWindow(bool show) {
+  Create();
   native_->setVisible(show);
 }
 

@@ -8,8 +8,9 @@ bool CPhotoEditorApp::InitInstance() {
   CPhotoEditorDlg dlg(nullptr);
   m_pMainWnd = &dlg;
   if (!arguments.empty()) {
-    dlg.Create();
-    dlg.OnDropFiles(arguments);
+    // Opened from inside the modal run, so that a message about them appears over the window
+    // they are for.
+    dlg.PostCall([&dlg, this] { dlg.OnDropFiles(arguments); });
   }
   dlg.DoModal();
   m_pMainWnd = nullptr;

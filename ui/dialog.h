@@ -2,6 +2,7 @@
 // the controls to member functions by (event, control id), the way the window code expects them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -130,6 +131,10 @@ class Dialog {
   // Shows the dialog and returns when EndDialog ends it, with the value given there.
   int DoModal();
   void EndDialog(int result);
+  // Runs action from the window's event loop once the loop reaches it, after what is already
+  // waiting there: called before DoModal, it runs inside the modal run, with the window up.
+  // Creates the window first when that has not happened yet.
+  void PostCall(std::function<void()> action);
   // Shows or hides the window without a modal run (a window that is only looked at), creating
   // it first when that has not happened yet.
   void ShowWindow(bool show);

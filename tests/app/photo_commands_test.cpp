@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "app/photo_editor_app.h"
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "photodb/palm_palette.h"
@@ -551,6 +552,39 @@ TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   responder.answers.push_back(ui::IDYES);  // the finalized photo may go
   drop({path("db.pdb")});
   EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
+}
+
+// Files named on the command line are opened from inside the window's run: a picture is added,
+// and a file that is not one is reported over the window, which stays up.
+TEST_F(PhotoCommands, FilesOnTheCommandLineOpenInTheShownWindow) {
+  std::ofstream(path("notes.png")) << "just text";
+  for (const std::string& file : {picture("first.png", 200, 200), path("notes.png")}) {
+    responder.messages.clear();
+    CPhotoEditorApp app;
+    app.arguments = {file};
+    std::size_t photos = 0;
+    bool shown = false;
+    // Looks once the program's own start-up work in the run is done, then closes the window.
+    testing_support::whenModalShown([&](ui::Dialog*) {
+      testing_support::whenModalShown([&](ui::Dialog* window) {
+        ASSERT_NE(window, nullptr);
+        shown = window->IsWindowVisible();
+        photos = dynamic_cast<CPhotoEditorDlg&>(*window).photos().size();
+        window->EndDialog(ui::IDCANCEL);
+      });
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(shown) << file;
+    if (file.ends_with("first.png")) {
+      EXPECT_EQ(photos, 1u);
+      EXPECT_TRUE(responder.messages.empty());
+    } else {
+      EXPECT_EQ(photos, 0u);
+      ASSERT_EQ(responder.messages.size(), 1u);
+      EXPECT_EQ(responder.messages[0].text, "File doesn't seem to be a valid image\n" + file);
+      EXPECT_TRUE(responder.messages[0].overShownWindow) << "a box without its window";
+    }
+  }
 }
 
 // A picture with transparency is previewed in the colours the save converts, not blended with

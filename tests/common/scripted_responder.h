@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/codes.h"
+#include "ui/dialog.h"
 #include "ui/modal.h"
 
 namespace testing_support {
@@ -23,6 +24,7 @@ class ScriptedResponder : public ui::ModalResponder {
     std::string text;
     std::string title;
     unsigned type;
+    bool overShownWindow;  // asked over a window the user could see
   };
   struct FileRequest {
     bool save;
@@ -37,9 +39,9 @@ class ScriptedResponder : public ui::ModalResponder {
     fileRequests.push_back({true, options});
     return nextFile();
   }
-  int messageBox(ui::Dialog*, const std::string& text, const std::string& title,
+  int messageBox(ui::Dialog* parent, const std::string& text, const std::string& title,
                  unsigned type) override {
-    messages.push_back({text, title, type});
+    messages.push_back({text, title, type, parent != nullptr && parent->IsWindowVisible()});
     if (answers.empty()) {
       return ui::IDOK;
     }

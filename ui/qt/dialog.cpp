@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include "ui/dialog.h"
@@ -197,6 +198,12 @@ int Dialog::DoModal() {
 
 void Dialog::EndDialog(int result) {
   native_->done(result);
+}
+
+void Dialog::PostCall(std::function<void()> action) {
+  Create();
+  // A zero timer fires from the event loop; bound to the window, it never outlives it.
+  QTimer::singleShot(0, native_.get(), std::move(action));
 }
 
 void Dialog::ShowWindow(bool show) {

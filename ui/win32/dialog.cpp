@@ -272,6 +272,9 @@ LRESULT CALLBACK staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// Asks the dialog to run the actions PostCall queued.
+constexpr UINT kRunPosted = WM_APP + 1;
+
 INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
@@ -366,6 +369,14 @@ INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
       }
       return FALSE;
+    case kRunPosted: {
+      std::vector<std::function<void()>> due;
+      due.swap(native->posted);
+      for (auto& action : due) {
+        action();
+      }
+      return TRUE;
+    }
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(native->smallIcon);
     case WM_DROPFILES: {
@@ -552,6 +563,12 @@ void Dialog::EndDialog(int result) {
       ::ShowWindow(native_->hwnd, SW_HIDE);
     }
   }
+}
+
+void Dialog::PostCall(std::function<void()> action) {
+  Create();
+  native_->posted.push_back(std::move(action));
+  PostMessageW(native_->hwnd, kRunPosted, 0, 0);
 }
 
 void Dialog::ShowWindow(bool show) {

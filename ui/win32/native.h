@@ -2,6 +2,7 @@
 // dialog, and the surfaces device contexts paint on. Only ui/win32/ includes this.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,9 @@ class NativeDialog {
   int result = 0;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
-  HFONT font = nullptr;     // the dialog font, for measuring captions
-  HWND creating = nullptr;  // the window of the control being made
+  HFONT font = nullptr;                       // the dialog font, for measuring captions
+  HWND creating = nullptr;                    // the window of the control being made
+  std::vector<std::function<void()>> posted;  // PostCall's actions, first first
 };
 
 namespace win32 {

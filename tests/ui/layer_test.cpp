@@ -118,6 +118,22 @@ TEST(LayerDialog, ShowAndHideChangeWhatIsShown) {
   EXPECT_EQ(dialog.GetDlgItemText(kButton), "Other");
 }
 
+// Actions posted before a modal run happen inside it, in order, with the window up, and may end
+// it.
+TEST(LayerDialog, PostedCallsRunInsideTheModalRunInOrder) {
+  LayerDialog dialog;
+  std::vector<std::pair<int, bool>> seen;  // which action, and whether the window was shown
+  dialog.PostCall([&] { seen.emplace_back(1, dialog.IsWindowVisible()); });
+  dialog.PostCall([&] {
+    seen.emplace_back(2, dialog.IsWindowVisible());
+    dialog.EndDialog(7);
+  });
+  EXPECT_TRUE(seen.empty()) << "nothing runs before the event loop does";
+  EXPECT_EQ(dialog.DoModal(), 7);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
+  EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
 TEST(LayerDialog, ScrollBarPositionsRunToTheLimitOfThePage) {
   LayerDialog dialog;
   auto* bar = dialog.item<ui::ScrollBar>(kBar);

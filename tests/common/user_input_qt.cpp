@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "tests/common/qt_input.h"
 #include "tests/common/user_input.h"
 #include "ui/qt/widgets.h"
 
@@ -18,13 +19,6 @@ using ui::qt::widget;
 
 QPoint toQPoint(Point p) {
   return {p.x, p.y};
-}
-
-void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-  const QPointF local(at);
-  QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
 }
 
 Qt::Key qtKey(Key key) {
@@ -123,15 +117,11 @@ void mouseRelease(const ui::Control& control, Point at) {
 }
 
 void click(const ui::Control& control, Point at) {
-  mousePress(control, at);
-  mouseRelease(control, at);
+  click(&control, toQPoint(at));
 }
 
 void drag(const ui::Control& control, Point from, Point to) {
-  mousePress(control, from);
-  mouseMove(control, {(from.x + to.x) / 2, (from.y + to.y) / 2});
-  mouseMove(control, to);
-  mouseRelease(control, to);
+  drag(&control, toQPoint(from), toQPoint(to));
 }
 
 void wheelUp(const ui::Control& control) {
@@ -275,10 +265,10 @@ Later::Later(int milliseconds, std::function<void()> action) : state_(std::make_
 Later::~Later() = default;
 
 void whenModalShown(std::function<void(ui::Dialog*)> action) {
-  QTimer::singleShot(0, [action = std::move(action)] {
-    auto* native = dynamic_cast<ui::NativeDialog*>(QApplication::activeModalWidget());
+  whenModalShown(std::function<void(QWidget*)>([action = std::move(action)](QWidget* modal) {
+    auto* native = dynamic_cast<ui::NativeDialog*>(modal);
     action(native != nullptr ? &native->owner() : nullptr);
-  });
+  }));
 }
 
 }  // namespace testing_support

@@ -27,6 +27,7 @@ inline constexpr int kExitTooManyPhotos = 5;    // the photos would need numbers
 inline constexpr int kExitSharedNumbers = 6;    // photos share a number; saving would lose one
 inline constexpr int kExitNoMemory = 7;         // memory ran out
 inline constexpr int kExitInternal = 8;         // anything else: a fault of this program
+inline constexpr int kExitBusy = 9;             // another program is changing the database
 
 // The exit status for a failed save of the given kind.
 class SaveError;

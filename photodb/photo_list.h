@@ -6,13 +6,34 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "imaging/toolkit.h"
+
+// The records of a photo as a database stored them, kept byte for byte (defined with the code
+// that reads and writes them).
+struct StoredPhotoRecords;
 
 struct PhotoEntry {
   std::unique_ptr<ToolkitBitmap> image;  // the photo's picture
   std::unique_ptr<PhotoEntry> next;      // the following entry, or none at the end
   std::int32_t photoId = 0;              // the photo's number; its record ids derive from it
+
+  // What is wrong with the records of a photo opened from a database that cannot be shown as
+  // stored ("the picture is cut short (100 of 25652 bytes)"); empty for a sound photo. A damaged
+  // photo's image is only a stand-in: saving writes its stored records unchanged, so nothing of
+  // the database is lost, until the photo gets a new picture through replacePicture.
+  std::string damage;
+  std::shared_ptr<const StoredPhotoRecords> stored;
+
+  bool damaged() const { return !damage.empty(); }
+  // A new picture for the photo (Replace): it is no longer damaged, and saving makes its records
+  // from the picture.
+  void replacePicture(std::unique_ptr<ToolkitBitmap> picture) {
+    image = std::move(picture);
+    damage.clear();
+    stored.reset();
+  }
 };
 
 // Owns the chain from its first entry. Destruction walks the chain iteratively, so a list of

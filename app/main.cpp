@@ -24,8 +24,12 @@ constexpr const char* kUsage =
     "\n"
     "quendrel-cli does the same work from the command line; see quendrel-cli --help.\n";
 
-// --help and --version are answered on the terminal, without a window (or a display).
-// Returns the exit status, or -1 when the window should come up.
+// The exit status for a command line that is wrong, as quendrel-cli has it.
+constexpr int kExitUsage = 2;
+
+// --help and --version are answered on the terminal, without a window (or a display), and so is
+// an option the program does not know: it would otherwise be taken for a file name. "-" alone is
+// a name, not an option. Returns the exit status, or -1 when the window should come up.
 int answerOnTheTerminal(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -35,6 +39,10 @@ int answerOnTheTerminal(int argc, char** argv) {
     if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
       std::printf("quendrel %s\n", QUENDREL_VERSION);
       return 0;
+    }
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "quendrel: unknown option %s (see quendrel --help)\n", argv[i]);
+      return kExitUsage;
     }
   }
   return -1;

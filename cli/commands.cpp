@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +10,10 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <system_error>
 
+#include "cli/input_copy.h"
+#include "cli/memory_budget.h"
 #include "cli/photo_jobs.h"
 #include "cli/terminal.h"
 #include "editing/photo_editor.h"
@@ -24,8 +28,15 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 [[noreturn]] void usageError(const std::string& message) {
   throw CliError(kExitUsage, message + " (see quendrel-cli --help)");
+}
+
+// The system's words for an error number; safe on the job threads, unlike strerror.
+std::string systemReason(int number) {
+  return std::error_code(number, std::generic_category()).message();
 }
 
 int parsePosition(const std::string& text, const char* what) {
@@ -48,6 +59,14 @@ int parseJobs(const std::string& text) {
                text + "'");
   }
   return value;
+}
+
+std::uint64_t parseMemory(const std::string& text) {
+  const std::optional<std::uint64_t> bytes = parseMemorySize(text);
+  if (!bytes) {
+    usageError("--memory must be a size such as 512M or 2G, not '" + text + "'");
+  }
+  return *bytes;
 }
 
 // The progress line on a terminal: "[3/10] name", rewritten in place, cleared at the end.
@@ -75,29 +94,77 @@ class Progress {
   std::size_t total_;
 };
 
-// The crop a photo gets: decoded, enlarged when small, zoomed, panned and cut to 160 × 160.
-ToolkitBitmap cropImageFile(const std::string& path, const CliOptions& options) {
+// An image that cannot be read at all is reported with the system's reason, before any decoder
+// takes it for a broken picture.
+void requireReadable(const std::string& path, const std::string& name) {
+  std::FILE* file = openFile(pathFromUtf8(path), "rb");
+  char byte = 0;
+  if (file == nullptr || (std::fread(&byte, 1, 1, file) == 0 && std::ferror(file) != 0)) {
+    const int number = errno;
+    if (file != nullptr) {
+      std::fclose(file);
+    }
+    throw CliError(kExitFailure, name + ": cannot read: " + systemReason(number));
+  }
+  std::fclose(file);
+}
+
+// The toolkit gives one code for a picture it refuses as too large and for memory that ran out;
+// only the latter's text begins so.
+bool ranOutOfMemory(const PLTextException& error) {
+  return error.code() == kToolkitErrNoMemory && error.text().starts_with("Out of memory");
+}
+
+// The crop a photo gets: decoded, enlarged when small, zoomed, panned and cut to 160 × 160. With
+// a budget, photo (its index there) reserves its memory as soon as its size is known.
+ToolkitBitmap cropImageFile(const std::string& path, const std::string& name,
+                            const CliOptions& options, MemoryBudget* budget = nullptr,
+                            std::size_t photo = 0) {
+  requireReadable(path, name);
+  const BudgetTurn turn(budget, photo);
+  std::string refusal;  // set when the budget refuses the picture
+  const auto reserve = [&](BitmapSize size) {
+    std::error_code ignored;
+    const std::uint64_t need =
+        photoMemoryEstimate(size, options.zoom, fs::file_size(pathFromUtf8(path), ignored));
+    if (budget != nullptr && !budget->reserve(photo, need)) {
+      refusal = "the picture (" + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                ") needs about " + describeMemorySize(need) +
+                " of memory, more than the budget of " + describeMemorySize(budget->limit()) +
+                " (--memory sets it)";
+      throw PLTextException(kToolkitErrNoMemory, refusal);
+    }
+  };
   try {
     ToolkitBitmap picture;
-    decodeAndEnlarge(path, picture);
+    decodeAndEnlarge(path, picture, reserve);
     ToolkitBitmap crop;
     PhotoEditor::finalCrop(picture, options.zoom, options.panX, options.panY, crop);
     return crop;
   } catch (const PLTextException& error) {
+    if (!refusal.empty()) {
+      throw CliError(kExitNoMemory, name + ": " + refusal);
+    }
+    if (ranOutOfMemory(error)) {
+      throw CliError(kExitNoMemory, name + ": out of memory");
+    }
     throw CliError(kExitFailure,
-                   path + ": File doesn't seem to be a valid image (" + error.text() + ")");
+                   name + ": File doesn't seem to be a valid image (" + error.text() + ")");
   }
 }
 
-// Appends a photo for each image, numbered from firstId upwards. True when the progress line was
-// shown.
-bool addPhotos(PhotoList& list, const std::vector<std::string>& images, std::int32_t firstId,
+// Appends a photo for each image, numbered from firstId upwards, within the memory budget. True
+// when the progress line was shown.
+bool addPhotos(PhotoList& list, const ImageInputs& images, std::int32_t firstId,
                const CliOptions& options) {
   Progress progress(images.size());
+  MemoryBudget budget(options.memory > 0 ? options.memory : defaultMemoryBudget());
   preparePhotosInOrder(
       images.size(), options.jobs > 0 ? options.jobs : defaultJobCount(),
-      [&](std::size_t i) { progress.step(i, images[i]); },
-      [&](std::size_t i) { return cropImageFile(images[i], options); },
+      [&](std::size_t i) { progress.step(i, images.name(i)); },
+      [&](std::size_t i) {
+        return cropImageFile(images.path(i), images.name(i), options, &budget, i);
+      },
       [&](std::size_t i, ToolkitBitmap&& crop) {
         auto photo = std::make_unique<PhotoEntry>();
         photo->image = std::make_unique<ToolkitBitmap>(std::move(crop));
@@ -107,15 +174,100 @@ bool addPhotos(PhotoList& list, const std::vector<std::string>& images, std::int
   return progress.shown();
 }
 
+// The numbers from firstId to the last a database holds, as "2001-2010", "4000" or "none".
+std::string freeNumbers(std::int32_t firstId) {
+  if (firstId > kMaxPhotoId) {
+    return "none";
+  }
+  if (firstId == kMaxPhotoId) {
+    return std::to_string(firstId);
+  }
+  return std::to_string(firstId) + "-" + std::to_string(kMaxPhotoId);
+}
+
 // Refuses, before any image is read, images whose numbers from firstId would pass the last
-// number a database can hold.
-void checkPhotoCount(std::size_t images, std::int32_t firstId) {
+// number a database can hold. Numbers below firstId are never given again, not even those of
+// removed photos (a contact on the phone may still point at one), and add says so.
+void checkPhotoCount(std::size_t images, std::int32_t firstId, bool adding) {
   const std::uint64_t last = static_cast<std::uint64_t>(firstId) + images - 1;
-  if (last > static_cast<std::uint64_t>(kMaxPhotoId)) {
-    throw CliError(kExitTooManyPhotos,
-                   "too many photos: " + std::to_string(images) + " images would need numbers " +
-                       std::to_string(firstId) + " to " + std::to_string(last) +
-                       ", and a database holds numbers up to " + std::to_string(kMaxPhotoId));
+  if (last <= static_cast<std::uint64_t>(kMaxPhotoId)) {
+    return;
+  }
+  std::string message = "too many photos: " + std::to_string(images) +
+                        (images == 1 ? " image would need number " + std::to_string(firstId)
+                                     : " images would need numbers " + std::to_string(firstId) +
+                                           " to " + std::to_string(last)) +
+                        ", and a database holds numbers up to " + std::to_string(kMaxPhotoId);
+  if (adding) {
+    message += "; free numbers: " + freeNumbers(firstId) +
+               " (numbers of removed photos are never given again, because a contact on the "
+               "phone may still point at one)";
+  }
+  throw CliError(kExitTooManyPhotos, message);
+}
+
+// The reason for a failed save, in the tool's own words.
+std::string saveFailureMessage(const SaveError& error, const std::string& out) {
+  switch (error.kind()) {
+    case SaveError::Kind::kOutput:
+      // 100 stands for "no system error".
+      return out + ": cannot write" +
+             (error.status() == 100 ? std::string() : ": " + systemReason(error.status()));
+    case SaveError::Kind::kMemory:
+      return out + ": out of memory";
+    default:
+      return error.what();
+  }
+}
+
+// savePhotoDatabase, its failure reported as a CliError with the status of its kind.
+void saveDatabase(const PhotoList& list, const std::string& out) {
+  try {
+    savePhotoDatabase(list, out);
+  } catch (const SaveError& error) {
+    throw CliError(saveFailureStatus(error), saveFailureMessage(error, out));
+  }
+}
+
+bool endsWithPdb(const std::string& path) {
+  std::string extension = utf8FromPath(pathFromUtf8(path).extension());
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".pdb";
+}
+
+bool isPhotoDatabase(const std::string& path) {
+  try {
+    PhotoCatalogue::open(path, false);
+    return true;
+  } catch (const OpenError&) {
+    return false;
+  }
+}
+
+// Refuses, before anything is read, a database output that would destroy a file: one of the
+// images (the same file by any name), or an existing file that is not a photo database (as when
+// a shell's *.jpg leaves the output name out). A new name without .pdb is written, with a warning.
+void checkDatabaseOutput(const std::string& out, const std::vector<std::string>& images) {
+  const fs::path path = pathFromUtf8(out);
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) {
+    if (!endsWithPdb(out)) {
+      std::fprintf(stderr,
+                   "quendrel-cli: warning: %s does not end in .pdb; writing it all the same\n",
+                   out.c_str());
+    }
+    return;
+  }
+  for (const std::string& image : images) {
+    if (image != "-" && fs::equivalent(path, pathFromUtf8(image), error)) {
+      usageError(out + " is also one of the images; nothing was written");
+    }
+  }
+  if (!fs::is_regular_file(status) || !isPhotoDatabase(out)) {
+    usageError(out + " exists and is not a photo database; nothing was written, so as not to " +
+               "replace it");
   }
 }
 
@@ -141,24 +293,28 @@ void requireOperands(const CliOptions& options, std::size_t minimum, std::size_t
   }
 }
 
-void refuseOptions(const CliOptions& options, bool zoomAndPan, bool json, bool dither, bool output,
+// Refuses the first option given that command does not take (--help every command takes).
+void refuseOptions(const CliOptions& options, std::initializer_list<std::string_view> taken,
                    const char* command) {
-  if ((!zoomAndPan && (options.zoomGiven || options.panGiven)) || (!json && options.json) ||
-      (!dither && options.dither) || (!output && !options.output.empty()) ||
-      (options.jobs > 0 && std::strcmp(command, "make") != 0 && std::strcmp(command, "add") != 0)) {
-    usageError(std::string("an option that ") + command + " does not take was given");
+  for (const GivenOption& given : options.given) {
+    if (given.name != "--help" &&
+        std::find(taken.begin(), taken.end(), given.name) == taken.end()) {
+      usageError(std::string(command) + " does not take the option " + given.spelled);
+    }
   }
 }
 
 int makeCommand(const CliOptions& options) {
   requireOperands(options, 2, SIZE_MAX, "make");
-  refuseOptions(options, true, false, false, false, "make");
+  refuseOptions(options, {"--zoom", "--pan", "--jobs", "--memory"}, "make");
   const std::string& out = options.operands[0];
-  const std::vector<std::string> images(options.operands.begin() + 1, options.operands.end());
-  checkPhotoCount(images.size(), kFirstPhotoId);
+  const std::vector<std::string> operands(options.operands.begin() + 1, options.operands.end());
+  checkPhotoCount(operands.size(), kFirstPhotoId, false);
+  checkDatabaseOutput(out, operands);
+  const ImageInputs images(operands);
   PhotoList list;
   const bool shown = addPhotos(list, images, kFirstPhotoId, options);
-  savePhotoDatabase(list, out);
+  saveDatabase(list, out);
   if (shown) {
     printSummary(out, list.size(), images.size());
   }
@@ -167,15 +323,19 @@ int makeCommand(const CliOptions& options) {
 
 int addCommand(const CliOptions& options) {
   requireOperands(options, 2, SIZE_MAX, "add");
-  refuseOptions(options, true, false, false, true, "add");
+  refuseOptions(options, {"--zoom", "--pan", "--jobs", "--memory", "--output"}, "add");
   const std::string& db = options.operands[0];
+  const std::vector<std::string> operands(options.operands.begin() + 1, options.operands.end());
+  const std::string& out = options.output.empty() ? db : options.output;
+  if (!options.output.empty()) {
+    checkDatabaseOutput(out, operands);
+  }
   PhotoList list = openCatalogue(db).photoList();
   const std::int32_t firstId = nextNewPhotoId(list);
-  const std::vector<std::string> images(options.operands.begin() + 1, options.operands.end());
-  checkPhotoCount(images.size(), firstId);
+  checkPhotoCount(operands.size(), firstId, true);
+  const ImageInputs images(operands);
   const bool shown = addPhotos(list, images, firstId, options);
-  const std::string& out = options.output.empty() ? db : options.output;
-  savePhotoDatabase(list, out);
+  saveDatabase(list, out);
   if (shown) {
     printSummary(out, list.size(), images.size());
   }
@@ -199,8 +359,11 @@ std::set<std::int32_t> parsePhotoIds(const std::vector<std::string>& texts) {
 
 int removeCommand(const CliOptions& options) {
   requireOperands(options, 2, SIZE_MAX, "remove");
-  refuseOptions(options, false, false, false, true, "remove");
+  refuseOptions(options, {"--output"}, "remove");
   const std::string& db = options.operands[0];
+  if (!options.output.empty()) {
+    checkDatabaseOutput(options.output, {});
+  }
   std::set<std::int32_t> unknown =
       parsePhotoIds({options.operands.begin() + 1, options.operands.end()});
   const PhotoCatalogue catalogue = openCatalogue(db);
@@ -222,7 +385,7 @@ int removeCommand(const CliOptions& options) {
   if (kept.empty()) {
     throw CliError(kExitFailure, db + ": a database keeps at least one photo; nothing was removed");
   }
-  savePhotoDatabase(kept, options.output.empty() ? db : options.output);
+  saveDatabase(kept, options.output.empty() ? db : options.output);
   return 0;
 }
 
@@ -320,7 +483,7 @@ void printListJson(const CatalogueHeader& header, const std::vector<CataloguedPh
 
 int listCommand(const CliOptions& options) {
   requireOperands(options, 1, 1, "list");
-  refuseOptions(options, false, true, false, false, "list");
+  refuseOptions(options, {"--json"}, "list");
   const PhotoCatalogue catalogue = openCatalogue(options.operands[0], true);
   if (options.json) {
     printListJson(catalogue.header(), catalogue.photos());
@@ -332,7 +495,7 @@ int listCommand(const CliOptions& options) {
 
 int extractCommand(const CliOptions& options) {
   requireOperands(options, 2, 2, "extract");
-  refuseOptions(options, false, false, false, false, "extract");
+  refuseOptions(options, {}, "extract");
   const std::string& dbPath = options.operands[0];
   const std::filesystem::path dir = pathFromUtf8(options.operands[1]);
   const PhotoCatalogue catalogue = openCatalogue(dbPath);
@@ -363,7 +526,7 @@ int extractCommand(const CliOptions& options) {
       }
     }
   } catch (const PLTextException& failure) {
-    throw CliError(kExitOutput, failure.text());
+    throw CliError(ranOutOfMemory(failure) ? kExitNoMemory : kExitOutput, failure.text());
   }
   if (!faults.empty()) {
     throw CliError(kExitFailure, dbPath + ": " + faults + "; the other pictures were written");
@@ -387,25 +550,32 @@ void checkCropOutput(const std::string& out) {
 
 int cropCommand(const CliOptions& options) {
   requireOperands(options, 2, 2, "crop");
-  refuseOptions(options, true, false, true, false, "crop");
+  refuseOptions(options, {"--zoom", "--pan", "--dither"}, "crop");
   const std::string& out = options.operands[1];
   checkCropOutput(out);
-  ToolkitBitmap crop = cropImageFile(options.operands[0], options);
+  const ImageInputs image({options.operands[0]});
+  ToolkitBitmap crop = cropImageFile(image.path(0), image.name(0), options);
   ToolkitBitmap quantized;
   if (options.dither) {
     // As the phone will show it: the same quantization that saving applies.
     quantizeForPhone(crop, quantized);
   }
   const ToolkitBitmap& picture = options.dither ? quantized : crop;
-  try {
-    if (out == "-") {
-      setStdoutBinary();
+  if (out == "-") {
+    setStdoutBinary();
+    try {
       writePngStream(stdout, "standard output", picture);
-    } else {
-      writePngFile(out, picture);
+    } catch (const PLTextException&) {
+      const int number = errno;  // of the write that failed
+      throw CliError(kExitOutput,
+                     "cannot write standard output: " + systemReason(number != 0 ? number : EIO));
     }
+    return 0;
+  }
+  try {
+    writePngFile(out, picture);
   } catch (const PLTextException& failure) {
-    throw CliError(kExitOutput, failure.text());
+    throw CliError(ranOutOfMemory(failure) ? kExitNoMemory : kExitOutput, failure.text());
   }
   return 0;
 }
@@ -418,21 +588,28 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"make", makeCommand,
-     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y] [--jobs N]\n"
+     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y] [--jobs N] [--memory SIZE]\n"
      "Writes a new photo database with one photo per image, numbered 2001, 2002, ... in the\n"
      "order given. Each image is decoded, enlarged when its shorter side is under 160 pixels,\n"
-     "scaled by the zoom and cut to 160 x 160 at the pan positions. --jobs N prepares N\n"
-     "photos at once (default: one per core); the records are the same whatever N is.\n"},
+     "scaled by the zoom and cut to 160 x 160 at the pan positions; - reads one image from\n"
+     "standard input. OUT.pdb must be new or a photo database: any other file is left alone.\n"
+     "--jobs N prepares N photos at once (default: one per core); the records are the same\n"
+     "whatever N is. --memory SIZE (as 512M or 2G) bounds the memory the photos being\n"
+     "prepared take together (default: half of the machine's memory).\n"},
     {"add", addCommand,
      "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y] [--jobs N]\n"
+     "                        [--memory SIZE]\n"
      "Adds one photo per image to the photos of DB.pdb, numbered above the largest number\n"
-     "there, and writes the result to OUT.pdb, or back to DB.pdb without -o. --jobs N\n"
-     "prepares N photos at once (default: one per core).\n"},
+     "there (numbers of removed photos are never given again), and writes the result to\n"
+     "OUT.pdb (new or a photo database), or back to DB.pdb without -o. - reads one image from\n"
+     "standard input. --jobs N prepares N photos at once (default: one per core) and\n"
+     "--memory SIZE bounds their memory, as for make.\n"},
     {"remove", removeCommand,
      "Usage: quendrel-cli remove DB.pdb ID... [-o OUT.pdb]\n"
      "Removes the photos numbered ID (and their thumbnails) from DB.pdb and writes the result\n"
-     "to OUT.pdb, or back to DB.pdb without -o. The other photos keep their numbers. A number\n"
-     "that DB.pdb does not hold, or removing every photo, is an error and writes nothing.\n"},
+     "to OUT.pdb (new or a photo database), or back to DB.pdb without -o. The other photos\n"
+     "keep their numbers. A number that DB.pdb does not hold, or removing every photo, is an\n"
+     "error and writes nothing.\n"},
     {"list", listCommand,
      "Usage: quendrel-cli list DB.pdb [--json]\n"
      "Shows the database header and, for every photo, its number, record ids and sizes.\n"},
@@ -442,22 +619,60 @@ constexpr Command kCommands[] = {
      "DIR/<photo number>-thumb.png, in the phone's palette colours.\n"},
     {"crop", cropCommand,
      "Usage: quendrel-cli crop IMAGE OUT.png|- [--zoom N] [--pan X,Y] [--dither]\n"
-     "Writes the 160 x 160 square that make would store for IMAGE as a PNG file, or to\n"
-     "standard output for -; with --dither, as the phone will show it (reduced to its 256\n"
-     "colours).\n"},
+     "Writes the 160 x 160 square that make would store for IMAGE (- for standard input) as a\n"
+     "PNG file, or to standard output for -; with --dither, as the phone will show it (reduced\n"
+     "to its 256 colours).\n"},
 };
+
+}  // namespace
+
+namespace {
+
+// The long name of an option the tool knows, or nothing.
+std::optional<std::string> longOptionName(const std::string& spelled) {
+  static const std::pair<const char*, const char*> kShort[] = {
+      {"-j", "--jobs"}, {"-o", "--output"}, {"-h", "--help"}};
+  static const char* const kLong[] = {"--zoom",   "--pan",  "--jobs",   "--memory",
+                                      "--output", "--json", "--dither", "--help"};
+  for (const auto& [shortName, longName] : kShort) {
+    if (spelled == shortName) {
+      return longName;
+    }
+  }
+  if (std::find(std::begin(kLong), std::end(kLong), spelled) != std::end(kLong)) {
+    return spelled;
+  }
+  return std::nullopt;
+}
+
+// --pan's value: two positions with a comma between them.
+void parsePan(const std::string& pan, CliOptions& options) {
+  const auto comma = pan.find(',');
+  if (comma == std::string::npos || pan.find(',', comma + 1) != std::string::npos) {
+    usageError("--pan takes X,Y: two positions and one comma between them (as 50,50), not '" + pan +
+               "'");
+  }
+  options.panX = parsePosition(pan.substr(0, comma), "the pan position");
+  options.panY = parsePosition(pan.substr(comma + 1), "the pan position");
+}
 
 }  // namespace
 
 CliOptions parseOptions(const std::vector<std::string>& args) {
   CliOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    // "--name=value" is "--name value".
+    // "--name=value" is "--name value", and so is "-nvalue" for a short option that takes one.
     std::string arg = args[i];
     std::optional<std::string> attached;
     if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
       attached = arg.substr(arg.find('=') + 1);
       arg.resize(arg.find('='));
+    } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o"))) {
+      attached = arg.substr(2);
+      arg.resize(2);
+    }
+    if (const std::optional<std::string> name = longOptionName(arg)) {
+      options.given.push_back({*name, arg});
     }
     const auto value = [&]() -> std::string {
       if (attached) {
@@ -478,16 +693,12 @@ CliOptions parseOptions(const std::vector<std::string>& args) {
       options.zoom = parsePosition(value(), "the zoom");
       options.zoomGiven = true;
     } else if (arg == "--pan") {
-      const std::string pan = value();
-      const auto comma = pan.find(',');
-      if (comma == std::string::npos) {
-        usageError("--pan takes X,Y, not '" + pan + "'");
-      }
-      options.panX = parsePosition(pan.substr(0, comma), "the pan position");
-      options.panY = parsePosition(pan.substr(comma + 1), "the pan position");
+      parsePan(value(), options);
       options.panGiven = true;
     } else if (arg == "--jobs" || arg == "-j") {
       options.jobs = parseJobs(value());
+    } else if (arg == "--memory") {
+      options.memory = parseMemory(value());
     } else if (arg == "-o" || arg == "--output") {
       options.output = value();
     } else if (arg == "--json") {
@@ -507,6 +718,21 @@ CliOptions parseOptions(const std::vector<std::string>& args) {
     }
   }
   return options;
+}
+
+void closeStandardOutput() {
+  errno = 0;
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  int number = errno;
+  // A standard output closed before the start is no failure when nothing was written to it.
+  if (std::fclose(stdout) != 0 && errno != EBADF && !failed) {
+    failed = true;
+    number = errno;
+  }
+  if (failed) {
+    throw CliError(kExitOutput,
+                   "cannot write standard output: " + systemReason(number != 0 ? number : EIO));
+  }
 }
 
 int saveFailureStatus(const SaveError& error) {
@@ -549,6 +775,9 @@ int runCommand(const std::vector<std::string>& args, const char* usage) {
       }
       return command.run(options);
     }
+  }
+  if (args[0].size() > 1 && args[0][0] == '-') {
+    usageError("unknown option " + args[0]);
   }
   usageError("unknown command '" + args[0] + "'");
 }

@@ -1,6 +1,7 @@
 // The commands of quendrel-cli, apart from main() so that each step is testable on its own.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,20 +19,29 @@ class CliError : public std::runtime_error {
 
 // The exit statuses, one per kind of failure; --help and the manual page list them.
 inline constexpr int kExitFailure = 1;          // an input cannot be read, or is not what it should
-                                                // be (an image, a sound photo database)
-inline constexpr int kExitUsage = 2;            // the command line itself is wrong
-inline constexpr int kExitOutput = 3;           // an output file or folder cannot be written
+                                                // be (an image, a valid photo database)
+inline constexpr int kExitUsage = 2;            // the command line itself is wrong, or its output
+                                                // would replace a file that is no database
+inline constexpr int kExitOutput = 3;           // an output file or folder, or standard output,
+                                                // cannot be written
 inline constexpr int kExitTemporaryFolder = 4;  // the system's temporary folder is full or not
                                                 // writable
 inline constexpr int kExitTooManyPhotos = 5;    // the photos would need numbers above 4000
 inline constexpr int kExitSharedNumbers = 6;    // photos share a number; saving would lose one
-inline constexpr int kExitNoMemory = 7;         // memory ran out
+inline constexpr int kExitNoMemory = 7;         // memory ran out, or a photo needs more than the
+                                                // memory budget
 inline constexpr int kExitInternal = 8;         // anything else: a fault of this program
 inline constexpr int kExitBusy = 9;             // another program is changing the database
 
 // The exit status for a failed save of the given kind.
 class SaveError;
 int saveFailureStatus(const SaveError& error);
+
+// An option as it was given: its long name ("--jobs") and its spelling ("-j").
+struct GivenOption {
+  std::string name;
+  std::string spelled;
+};
 
 // Options shared by the commands; which ones a command accepts is checked by the command.
 struct CliOptions {
@@ -44,17 +54,24 @@ struct CliOptions {
   bool json = false;
   bool dither = false;
   bool help = false;
-  std::string output;  // -o of add
-  int jobs = 0;        // --jobs of make and add: photos prepared at once; 0 for one per core
+  std::string output;        // -o of add
+  int jobs = 0;              // --jobs of make and add: photos prepared at once; 0 for one per core
+  std::uint64_t memory = 0;  // --memory of make and add, in bytes; 0 for the default
+  std::vector<GivenOption> given;  // every option given, in order
 };
 
 // The most jobs --jobs accepts.
 inline constexpr int kMaxJobs = 256;
 
 // Parses the arguments after the command name; an option's value follows it as the next argument
-// or after "=" ("--zoom=30"). Throws CliError (kExitUsage) for an unknown option, a missing or
-// malformed value, or a zoom or pan outside 0..100.
+// or after "=" ("--zoom=30"), a short option's also right after it ("-j2"). "-" alone is an
+// operand. Throws CliError (kExitUsage) for an unknown option, a missing or malformed value, or
+// a zoom or pan outside 0..100.
 CliOptions parseOptions(const std::vector<std::string>& args);
+
+// Flushes and closes standard output. Throws CliError (kExitOutput, "cannot write standard
+// output: REASON") when anything written there did not reach it.
+void closeStandardOutput();
 
 // Runs the command named by args[0] and returns the exit status. usage is the tool's help text.
 // Throws CliError, SaveError and PLTextException for the caller to report.

@@ -12,7 +12,6 @@
 #include "cli/commands.h"
 #include "imaging/toolkit.h"
 #include "photodb/photo_database.h"
-#include "support/fatal.h"
 #include "support/native_file.h"
 
 namespace {
@@ -24,19 +23,23 @@ constexpr const char* kUsage =
     "Prepares the picture database of a Palm OS phone's caller-ID photo application.\n"
     "\n"
     "Commands:\n"
-    "  make OUT.pdb IMAGE...            a new database from image files\n"
+    "  make OUT.pdb IMAGE...            a new database from image files (- for standard\n"
+    "                                   input); OUT.pdb must be new or a photo database\n"
     "  add DB.pdb IMAGE... [-o OUT.pdb] photos added to an existing database\n"
     "  remove DB.pdb ID... [-o OUT.pdb] photos removed by number; the others keep theirs\n"
     "  list DB.pdb [--json]             the database header and its photos\n"
     "  extract DB.pdb DIR               every photo and thumbnail as PNG files\n"
     "  crop IMAGE OUT.png|- [--dither]  the 160 x 160 square a photo would get (- for\n"
-    "                                   standard output)\n"
+    "                                   standard input or output)\n"
     "\n"
     "Options of make, add and crop:\n"
     "  --zoom N      zoom 0 (the shorter side fits 160 pixels) to 100 (five times that)\n"
     "  --pan X,Y     pan positions 0 to 100 across and down (default 50,50, the centre)\n"
     "  --jobs N, -j N (make and add) photos prepared at once, 1 to 256 (default: one per\n"
     "                core); the records written are the same whatever N is\n"
+    "  --memory SIZE (make and add) the most memory the photos being prepared take together,\n"
+    "                as 512M or 2G (default: half of the machine's memory); a photo waits\n"
+    "                until there is room, and one that alone needs more is refused\n"
     "\n"
     "Options take their value as the next argument or after =, as --zoom=30.\n"
     "\n"
@@ -45,13 +48,16 @@ constexpr const char* kUsage =
     "\n"
     "Exit status:\n"
     "  0  success\n"
-    "  1  an input cannot be read or is not an image or a sound photo database\n"
-    "  2  the command line is wrong\n"
-    "  3  an output file or folder cannot be written (the old file is left as it was)\n"
+    "  1  an input cannot be read, or is not an image or not a valid photo database\n"
+    "  2  the command line is wrong, or the output would replace a file that is not a photo\n"
+    "     database or is one of the inputs (nothing is written)\n"
+    "  3  an output file or folder, or standard output, cannot be written (the old file is\n"
+    "     left as it was)\n"
     "  4  the temporary folder (TMPDIR) is full or not writable\n"
-    "  5  too many photos: their numbers would pass 4000\n"
+    "  5  too many photos: their numbers would pass 4000 (numbers of removed photos are never\n"
+    "     given again)\n"
     "  6  two photos have one number, and saving would lose one of them\n"
-    "  7  out of memory\n"
+    "  7  out of memory, or a photo needs more than the memory budget (--memory)\n"
     "  8  an internal error\n";
 
 }  // namespace
@@ -60,9 +66,12 @@ int main(int argc, char** argv) {
   failWritesPastTheFileSizeLimit();
   const std::vector<std::string> args = commandArguments(argc, argv);
   try {
-    return runCommand(args, kUsage);
+    const int status = runCommand(args, kUsage);
+    closeStandardOutput();
+    return status;
   } catch (const SaveError& error) {
-    fatalError(saveFailureStatus(error), "%s", error.what());
+    std::fprintf(stderr, "quendrel-cli: %s\n", error.what());
+    return saveFailureStatus(error);
   } catch (const CliError& error) {
     std::fprintf(stderr, "quendrel-cli: %s\n", error.what());
     return error.status();

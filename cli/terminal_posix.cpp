@@ -1,5 +1,5 @@
 // The standard streams on POSIX systems: any terminal understands the line-clearing escape, and
-// standard output already takes bytes as they are.
+// the standard streams already take bytes as they are.
 #include <unistd.h>
 
 #include "cli/terminal.h"
@@ -9,3 +9,5 @@ bool stderrIsTerminal() {
 }
 
 void setStdoutBinary() {}
+
+void setStdinBinary() {}

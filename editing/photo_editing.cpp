@@ -2,11 +2,17 @@
 
 // The steps that touch pixels; the arithmetic they follow lives in photo_geometry.cpp.
 
-void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture) {
+void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
+                      const PictureSizeCheck& alsoCheck) {
   // Decoded at 32 bits, the depth every zoom reads, so that a large photo is held once and never
   // widened again.
   ToolkitBitmap decoded;
-  decodeImageFileAt32(path, decoded, requireFitsEveryZoom);
+  decodeImageFileAt32(path, decoded, [&alsoCheck](BitmapSize size) {
+    requireFitsEveryZoom(size);
+    if (alsoCheck) {
+      alsoCheck(size);
+    }
+  });
   const BitmapSize size = bitmapSize(decoded);
   const BitmapSize target = enlargedSize(size);
   if (target != size) {

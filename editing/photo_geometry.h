@@ -35,8 +35,10 @@ void requireFitsEveryZoom(BitmapSize decoded);
 
 // Decodes the image file at path into picture at 32 bits per pixel and enlarges it to
 // enlargedSize. A picture that fails fitsEveryZoom is refused as soon as its size is read, before
-// its pixels are allocated. Throws PLTextException.
-void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture);
+// its pixels are allocated; one that passes is then handed to alsoCheck, when given, which may
+// refuse it too (or wait for memory). Throws PLTextException.
+void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
+                      const PictureSizeCheck& alsoCheck = {});
 
 // Size of the working picture for a zoom position 0..100: the shorter side fits 160 at 0 and is
 // five times that at 100; neither side goes below 160.

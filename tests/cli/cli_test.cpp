@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"JobsOfList",
                     {"list", "db.pdb", "--jobs", "2"},
                     2,
-                    "an option that list does not take"},
+                    "list does not take the option --jobs"},
         // photos prepared at once still fail in photo order: the first bad one is named
         FailureCase{"FirstFailureInPhotoOrder",
                     {"make", "out.pdb", "missing-a.png", "missing-b.png", "missing-c.png",
@@ -504,9 +504,8 @@ TEST_F(CliTest, FailedSaveLeavesTheDestinationAlone) {
   const ProcessResult limited = shell("ulimit -f 100 && " + quote(QUENDREL_CLI_PATH) +
                                       " add db.pdb " + quote(a) + " " + quote(a));
   EXPECT_EQ(limited.status, 3) << limited.err;
-  EXPECT_NE(limited.err.find("I cannot write " + std::string("db.pdb") + "!"), std::string::npos)
-      << limited.err;
-  EXPECT_EQ(limited.err.substr(0, 3), "\a\n\n");
+  // The tool's own one-line format with the system's reason: no bell, no blank line.
+  EXPECT_EQ(limited.err, "quendrel-cli: db.pdb: cannot write: File too large\n");
   EXPECT_EQ(readFile(path("db.pdb")), before);
   EXPECT_EQ(strayFiles({"a.png", "db.pdb"}), std::set<std::string>{});
 }
@@ -524,9 +523,9 @@ TEST_F(CliTest, SaveIntoAFolderThatCannotBeWrittenFails) {
 #endif
   const std::string target = root ? "/proc/quendrel-test.pdb" : path("locked/db.pdb");
   const ProcessResult run = cli({"make", target, a});
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("I cannot open " + target + " for writing!"), std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.status, 3);
+  const std::string reason = root ? "No such file or directory" : "Permission denied";
+  EXPECT_EQ(run.err, "quendrel-cli: " + target + ": cannot write: " + reason + "\n");
   EXPECT_EQ(readFile(path("locked/db.pdb")), "old contents");
   EXPECT_FALSE(fs::exists("/proc/quendrel-test.pdb"));
   EXPECT_EQ(strayFiles({"a.png", "locked/db.pdb"}), std::set<std::string>{});
@@ -639,6 +638,9 @@ TEST_P(CliSaveFailure, HasItsOwnStatus) {
   const ProcessResult run = shell(line);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  // One line in the tool's own format, without the window's bell and blank line.
+  EXPECT_EQ(run.err.find('\a'), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_EQ(readFile(path("db.pdb")), saved);
   EXPECT_EQ(readFile(path("twice.pdb")), twice);
   EXPECT_EQ(strayFiles({"a.png", "db.pdb", "twice.pdb"}), std::set<std::string>{});
@@ -651,14 +653,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "true",
                         {"add", "db.pdb", "a.png", "-o", "no/such/dir/x.pdb"},
                         3,
-                        "I cannot open no/such/dir/x.pdb for writing!"},
+                        "quendrel-cli: no/such/dir/x.pdb: cannot write: No such file or "
+                        "directory\n"},
         // /proc takes no new file, even from root
         SaveFailureCase{"TemporaryFolderNotWritable",
                         "export TMPDIR=/proc",
                         {"add", "db.pdb", "a.png"},
                         4,
-                        "The temporary folder /proc is full or not writable; make room there, or "
-                        "set TMPDIR to another folder!"},
+                        "quendrel-cli: The temporary folder /proc is full or not writable; make "
+                        "room there, or set TMPDIR to another folder\n"},
         // a file-size limit below the 27 KB intermediate picture acts as a full disk
         SaveFailureCase{"TemporaryFolderFull",
                         "ulimit -f 20",
@@ -669,8 +672,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "true",
                         {"add", "twice.pdb", "a.png", "-o", "out.pdb"},
                         6,
-                        "More than one photo has the number 2001; a database keeps one photo per "
-                        "number, so nothing was saved!"}),
+                        "quendrel-cli: More than one photo has the number 2001; a database keeps "
+                        "one photo per number, so nothing was saved\n"}),
     [](const testing::TestParamInfo<SaveFailureCase>& info) { return info.param.name; });
 
 // Saving over a database reached through a symbolic link or shared by hard links: a save that
@@ -688,7 +691,7 @@ TEST_F(CliTest, SavesThroughLinksKeepTheLinks) {
   const ProcessResult limited = shell("ulimit -f 60 && " + quote(QUENDREL_CLI_PATH) +
                                       " add phone.pdb " + quote(a) + " " + quote(a));
   EXPECT_EQ(limited.status, 3) << limited.err;
-  EXPECT_NE(limited.err.find("I cannot write phone.pdb!"), std::string::npos) << limited.err;
+  EXPECT_EQ(limited.err, "quendrel-cli: phone.pdb: cannot write: File too large\n");
   EXPECT_TRUE(fs::is_symlink(path("phone.pdb")));
   EXPECT_EQ(readFile(path("backup/kesvarinoplet.pdb")), before);
   EXPECT_EQ(readFile(path("backup/copy.pdb")), before);

@@ -103,18 +103,22 @@ TEST_P(RefusedOptions, AreAUsageErrorNamingTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedOptions,
-    testing::Values(Refused{"UnknownOption", {"a", "--zom", "3"}, "unknown option --zom"},
-                    Refused{"MissingValue", {"a", "--zoom"}, "--zoom needs a value"},
-                    Refused{"ZoomAbove100", {"--zoom=101"}, "not '101'"},
-                    Refused{"NegativeZoom", {"--zoom", "-1"}, "not '-1'"},
-                    Refused{"ZoomWithText", {"--zoom", "30x"}, "not '30x'"},
-                    Refused{"EmptyZoom", {"--zoom="}, "not ''"},
-                    Refused{"PanWithoutComma", {"--pan", "50"}, "--pan takes X,Y"},
-                    Refused{"PanOfThree", {"--pan", "1,2,3"}, "not '2,3'"},
-                    Refused{"PanAbove100", {"--pan", "0,101"}, "not '101'"},
-                    Refused{"NoJobs", {"--jobs", "0"}, "from 1 to 256"},
-                    Refused{"TooManyJobs", {"-j", "257"}, "not '257'"},
-                    Refused{"FlagWithValue", {"--json=yes"}, "--json takes no value"}),
+    testing::Values(
+        Refused{"UnknownOption", {"a", "--zom", "3"}, "unknown option --zom"},
+        Refused{"MissingValue", {"a", "--zoom"}, "--zoom needs a value"},
+        Refused{"ZoomAbove100", {"--zoom=101"}, "not '101'"},
+        Refused{"NegativeZoom", {"--zoom", "-1"}, "not '-1'"},
+        Refused{"ZoomWithText", {"--zoom", "30x"}, "not '30x'"},
+        Refused{"EmptyZoom", {"--zoom="}, "not ''"},
+        Refused{"PanWithoutComma", {"--pan", "50"}, "--pan takes X,Y"},
+        Refused{
+            "PanOfThree",
+            {"--pan", "1,2,3"},
+            "--pan takes X,Y: two positions and one comma between them (as 50,50), not '1,2,3'"},
+        Refused{"PanAbove100", {"--pan", "0,101"}, "not '101'"},
+        Refused{"NoJobs", {"--jobs", "0"}, "from 1 to 256"},
+        Refused{"TooManyJobs", {"-j", "257"}, "not '257'"},
+        Refused{"FlagWithValue", {"--json=yes"}, "--json takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

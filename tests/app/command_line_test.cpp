@@ -63,8 +63,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalAnswer,
                            return name;
                          });
 
+// An option the program does not know is a wrong command line, not a file to open: it is refused
+// on the terminal, without a window, whatever else is on the line.
+struct RefusedCase {
+  const char* name;
+  const char* arguments;
+  const char* expected;  // what it prints
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnknownOption : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(UnknownOption, IsRefusedWithoutAWindow) {
+  const Answer answer = runWithoutDisplay(GetParam().arguments);
+  EXPECT_EQ(answer.status, 2) << answer.out;
+  EXPECT_EQ(answer.out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnknownOption,
+    testing::Values(
+        RefusedCase{"Long", "--bogus", "quendrel: unknown option --bogus (see quendrel --help)\n"},
+        RefusedCase{"Short", "-x", "quendrel: unknown option -x (see quendrel --help)\n"},
+        RefusedCase{"AfterAFile", "a.pdb --fast b.jpg",
+                    "quendrel: unknown option --fast (see quendrel --help)\n"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
 // Without a display, anything else does try to open the window, and fails: the answers above
-// are not the program's usual way out.
+// are not the program's usual way out. "-" alone is such a name, not an option.
+TEST(TerminalAnswer, DashAloneIsNoOption) {
+  const Answer answer = runWithoutDisplay("-");
+  EXPECT_NE(answer.status, 0) << answer.out;
+  EXPECT_EQ(answer.out.find("unknown option"), std::string::npos) << answer.out;
+}
+
 TEST(TerminalAnswer, ANameOfAFileStillOpensTheWindow) {
   const Answer answer = runWithoutDisplay("no-such-file.pdb");
   EXPECT_NE(answer.status, 0) << answer.out;

@@ -705,4 +705,347 @@ TEST_F(CliTest, SavesThroughLinksKeepTheLinks) {
   EXPECT_EQ(readFile(path("backup/copy.pdb")), readFile(path("backup/kesvarinoplet.pdb")));
 }
 
+// An output that would destroy a file is refused before anything is read: a file that is not a
+// photo database (the output name forgotten, so that a shell's *.jpg puts a photo there), or one
+// of the inputs under any name. Nothing is written and the file keeps its bytes.
+struct OutputCase {
+  const char* name;
+  const char* before;  // shell commands run first, in the test's folder (a.png, db.pdb are there)
+  std::vector<std::string> args;
+  const char* message;  // the whole report after "quendrel-cli: "
+  const char* kept;     // the file that must keep its bytes
+};
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliOutputGuard : public CliTest, public testing::WithParamInterface<OutputCase> {};
+
+TEST_P(CliOutputGuard, RefusesAndWritesNothing) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  makeImage("b.jpg", "300x200", "plasma:fractal");
+  ASSERT_EQ(cli({"make", "db.pdb", a}).status, 0);
+  ASSERT_EQ(shell(GetParam().before).status, 0);
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    if (entry.is_regular_file()) {
+      before[entry.path().string()] = readFile(entry.path());
+    }
+  }
+  const ProcessResult run = cli(GetParam().args);
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err,
+            std::string("quendrel-cli: ") + GetParam().message + " (see quendrel-cli --help)\n");
+  std::map<std::string, std::string> after;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    if (entry.is_regular_file()) {
+      after[entry.path().string()] = readFile(entry.path());
+    }
+  }
+  EXPECT_TRUE(after == before) << "a file changed, appeared or went";
+  EXPECT_EQ(readFile(path(GetParam().kept)), before.at(path(GetParam().kept)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOutputGuard,
+    testing::Values(
+        OutputCase{"MakeOverAPhoto",
+                   "true",
+                   {"make", "b.jpg", "a.png"},
+                   "b.jpg exists and is not a photo database; nothing was written, so as not to "
+                   "replace it",
+                   "b.jpg"},
+        OutputCase{"MakeOverItsOwnFirstImage",
+                   "true",
+                   {"make", "b.jpg", "b.jpg", "a.png"},
+                   "b.jpg is also one of the images; nothing was written",
+                   "b.jpg"},
+        OutputCase{"MakeOverAnImageSpelledAnotherWay",
+                   "true",
+                   {"make", "a.png", "./a.png"},
+                   "a.png is also one of the images; nothing was written",
+                   "a.png"},
+        OutputCase{"MakeOverAHardLinkOfAnImage",
+                   "ln b.jpg linked.pdb",
+                   {"make", "linked.pdb", "a.png", "b.jpg"},
+                   "linked.pdb is also one of the images; nothing was written",
+                   "b.jpg"},
+        OutputCase{"MakeThroughASymbolicLinkToAnImage",
+                   "ln -s b.jpg pointer.pdb",
+                   {"make", "pointer.pdb", "a.png", "b.jpg"},
+                   "pointer.pdb is also one of the images; nothing was written",
+                   "b.jpg"},
+        // a database named as an image is still an input
+        OutputCase{"MakeOverADatabaseAlsoGivenAsImage",
+                   "true",
+                   {"make", "db.pdb", "db.pdb"},
+                   "db.pdb is also one of the images; nothing was written",
+                   "db.pdb"},
+        OutputCase{"AddIntoAPhoto",
+                   "true",
+                   {"add", "db.pdb", "a.png", "-o", "b.jpg"},
+                   "b.jpg exists and is not a photo database; nothing was written, so as not to "
+                   "replace it",
+                   "b.jpg"},
+        OutputCase{"AddIntoItsImage",
+                   "cp db.pdb copy.pdb",
+                   {"add", "db.pdb", "copy.pdb", "-o", "copy.pdb"},
+                   "copy.pdb is also one of the images; nothing was written",
+                   "copy.pdb"},
+        OutputCase{"RemoveIntoAText",
+                   "echo notes > notes.txt",
+                   {"remove", "db.pdb", "2001", "-o", "notes.txt"},
+                   "notes.txt exists and is not a photo database; nothing was written, so as not "
+                   "to replace it",
+                   "notes.txt"},
+        OutputCase{"RemoveIntoAnEmptyFile",
+                   ": > empty.pdb",
+                   {"remove", "db.pdb", "2001", "-o", "empty.pdb"},
+                   "empty.pdb exists and is not a photo database; nothing was written, so as not "
+                   "to replace it",
+                   "db.pdb"},
+        OutputCase{"MakeIntoAFolder",
+                   "mkdir folder.pdb",
+                   {"make", "folder.pdb", "a.png"},
+                   "folder.pdb exists and is not a photo database; nothing was written, so as not "
+                   "to replace it",
+                   "a.png"}),
+    [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+// What may be written: an existing photo database is replaced; a new name without .pdb is
+// written with a warning; -o naming the database itself is the same as no -o.
+TEST_F(CliTest, OutputsThatMayBeWritten) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "db.pdb", a}).status, 0);
+  const ProcessResult replaced = cli({"make", "db.pdb", a, a});
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(replaced.err, "");
+  EXPECT_EQ(fs::file_size(path("db.pdb")), databaseSize(2));
+
+  const ProcessResult unnamed = cli({"make", "phone", a});
+  ASSERT_EQ(unnamed.status, 0) << unnamed.err;
+  EXPECT_EQ(unnamed.err,
+            "quendrel-cli: warning: phone does not end in .pdb; writing it all the same\n");
+  EXPECT_EQ(fs::file_size(path("phone")), databaseSize(1));
+  // Once it is a database, replacing it needs no warning.
+  const ProcessResult again = cli({"make", "phone", a, a});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+
+  const ProcessResult self = cli({"add", "db.pdb", a, "-o", "./db.pdb"});
+  ASSERT_EQ(self.status, 0) << self.err;
+  EXPECT_EQ(fs::file_size(path("db.pdb")), databaseSize(3));
+}
+
+// Whatever writes to standard output checks that it got there, to the close.
+struct StdoutCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+void PrintTo(const StdoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliFullStandardOutput : public CliTest, public testing::WithParamInterface<StdoutCase> {};
+
+TEST_P(CliFullStandardOutput, FailsWithTheReason) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "db.pdb", a, a}).status, 0);
+  std::string line = quote(QUENDREL_CLI_PATH);
+  for (const std::string& arg : GetParam().args) {
+    line += " " + quote(arg);
+  }
+  const ProcessResult full = shell(line + " > /dev/full");
+  EXPECT_EQ(full.status, 3) << full.err;
+  EXPECT_EQ(full.err, "quendrel-cli: cannot write standard output: No space left on device\n");
+  // A standard output closed before the start is a failure to write too.
+  const ProcessResult closed = shell(line + " >&-");
+  EXPECT_EQ(closed.status, 3) << closed.err;
+  EXPECT_EQ(closed.err, "quendrel-cli: cannot write standard output: Bad file descriptor\n");
+  // And nothing is wrong when it is there.
+  EXPECT_EQ(shell(line + " > /dev/null").status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliFullStandardOutput,
+                         testing::Values(StdoutCase{"List", {"list", "db.pdb"}},
+                                         StdoutCase{"ListJson", {"list", "db.pdb", "--json"}},
+                                         StdoutCase{"CropToStandardOutput", {"crop", "a.png", "-"}},
+                                         StdoutCase{"Help", {"--help"}},
+                                         StdoutCase{"CommandHelp", {"add", "--help"}},
+                                         StdoutCase{"Version", {"--version"}}),
+                         [](const testing::TestParamInfo<StdoutCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A command that writes nothing there does not care whether standard output is open.
+TEST_F(CliTest, NoStandardOutputIsNeededToMakeADatabase) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  const ProcessResult run = shell(quote(QUENDREL_CLI_PATH) + " make db.pdb " + quote(a) + " >&-");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fs::file_size(path("db.pdb")), databaseSize(1));
+}
+
+// "-" reads the image from standard input, and /dev/stdin or a shell's <(...) work although a
+// pipe can be read only once; the copy this takes leaves the temporary folder as it was.
+TEST_F(CliTest, ImagesFromStandardInputAndPipes) {
+  const std::string a = makeImage("a.jpg", "400x300", "plasma:fractal");
+  const std::string b = makeImage("b.png", "200x260", "gradient:red-blue");
+  ASSERT_EQ(cli({"crop", a, "file.png", "--zoom", "30"}).status, 0);
+  const std::string expected = readFile(path("file.png"));
+  const std::string tool = quote(QUENDREL_CLI_PATH);
+
+  ASSERT_EQ(shell("cat a.jpg | " + tool + " crop - dash.png --zoom 30").status, 0);
+  EXPECT_EQ(readFile(path("dash.png")), expected);
+  const ProcessResult both = shell("cat a.jpg | " + tool + " crop - - --zoom 30");
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, expected);
+  ASSERT_EQ(shell("cat a.jpg | " + tool + " crop /dev/stdin devstdin.png --zoom 30").status, 0);
+  EXPECT_EQ(readFile(path("devstdin.png")), expected);
+
+  ASSERT_EQ(cli({"make", "files.pdb", a, b}).status, 0);
+  const ProcessResult piped = shell("cat b.png | " + tool + " make piped.pdb a.jpg -");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(contentsOf(readFile(path("piped.pdb"))) == contentsOf(readFile(path("files.pdb"))));
+  const ProcessResult substituted =
+      shell("bash -c " + quote(tool + " make substituted.pdb <(cat a.jpg) <(cat b.png)"));
+  ASSERT_EQ(substituted.status, 0) << substituted.err;
+  EXPECT_TRUE(contentsOf(readFile(path("substituted.pdb"))) ==
+              contentsOf(readFile(path("files.pdb"))));
+  ASSERT_EQ(shell("cat a.jpg | " + tool + " add files.pdb - -o added.pdb").status, 0);
+  EXPECT_EQ(fs::file_size(path("added.pdb")), databaseSize(3));
+
+  const ProcessResult text = shell("echo hello | " + tool + " crop - x.png");
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(
+      text.err.rfind("quendrel-cli: standard input: File doesn't seem to be a valid image", 0), 0u)
+      << text.err;
+  const ProcessResult twice = shell("cat a.jpg | " + tool + " make twice.pdb - b.png -");
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_NE(twice.err.find("standard input (-) can be read only once"), std::string::npos)
+      << twice.err;
+  EXPECT_EQ(strayFiles({"a.jpg", "b.png", "file.png", "dash.png", "devstdin.png", "files.pdb",
+                        "piped.pdb", "substituted.pdb", "added.pdb"}),
+            std::set<std::string>{});
+}
+
+// An input that cannot be read at all says so first, with the system's reason, rather than
+// calling it a broken picture.
+TEST_F(CliTest, AnUnreadableImageLeadsWithTheCause) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  fs::copy_file(a, path("secret.png"));
+  fs::permissions(path("secret.png"), fs::perms::none);
+#ifndef _WIN32
+  const bool root = geteuid() == 0;
+#else
+  const bool root = false;
+#endif
+  // Permissions do not stop root; a write-only file of /proc does.
+  const std::string secret = root ? "/proc/sys/vm/compact_memory" : "secret.png";
+  const ProcessResult crop = cli({"crop", secret, "out.png"});
+  EXPECT_EQ(crop.status, 1);
+  EXPECT_EQ(crop.err, "quendrel-cli: " + secret + ": cannot read: Permission denied\n");
+  const ProcessResult make = cli({"make", "out.pdb", a, secret, "--jobs", "2"});
+  EXPECT_EQ(make.status, 1);
+  EXPECT_EQ(make.err, "quendrel-cli: " + secret + ": cannot read: Permission denied\n");
+  fs::create_directories(path("folder"));
+  const ProcessResult folder = cli({"make", "out.pdb", "folder"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "quendrel-cli: folder: cannot read: Is a directory\n");
+  const ProcessResult missing = cli({"make", "out.pdb", "missing.png"});
+  EXPECT_EQ(missing.err, "quendrel-cli: missing.png: cannot read: No such file or directory\n");
+  EXPECT_FALSE(fs::exists(path("out.pdb")));
+}
+
+// The photo numbers are used up: the message says how many images need which numbers (in the
+// singular for one), and for add which numbers are still free and why removed ones are not.
+struct NumbersCase {
+  const char* name;
+  unsigned largest;  // the largest photo number in the database
+  int images;
+  const char* message;
+};
+void PrintTo(const NumbersCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliNumbersUsedUp : public CliTest, public testing::WithParamInterface<NumbersCase> {};
+
+TEST_P(CliNumbersUsedUp, SayWhichAreFree) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "one.pdb", a}).status, 0);
+  const std::string saved = readFile(path("one.pdb"));
+  const auto records = test_files::resourcesById(saved);
+  // One photo, numbered as the case says: its picture at number + 2000, its thumbnail at number.
+  std::ofstream(path("db.pdb"), std::ios::binary)
+      << databaseWith(saved, {{GetParam().largest + 2000, records.at(4001)},
+                              {GetParam().largest, records.at(2001)}});
+  const std::string before = readFile(path("db.pdb"));
+  std::vector<std::string> args = {"add", "db.pdb"};
+  args.insert(args.end(), GetParam().images, "a.png");
+  const ProcessResult run = cli(args);
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.err, std::string("quendrel-cli: too many photos: ") + GetParam().message + "\n");
+  EXPECT_EQ(readFile(path("db.pdb")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliNumbersUsedUp,
+    testing::Values(
+        NumbersCase{"NoneFree", 4000, 1,
+                    "1 image would need number 4001, and a database holds numbers up to 4000; "
+                    "free numbers: none (numbers of removed photos are never given again, because "
+                    "a contact on the phone may still point at one)"},
+        NumbersCase{"OneFree", 3999, 2,
+                    "2 images would need numbers 4000 to 4001, and a database holds numbers up to "
+                    "4000; free numbers: 4000 (numbers of removed photos are never given again, "
+                    "because a contact on the phone may still point at one)"},
+        NumbersCase{"SomeFree", 3990, 12,
+                    "12 images would need numbers 3991 to 4002, and a database holds numbers up "
+                    "to 4000; free numbers: 3991-4000 (numbers of removed photos are never given "
+                    "again, because a contact on the phone may still point at one)"}),
+    [](const testing::TestParamInfo<NumbersCase>& info) { return std::string(info.param.name); });
+
+// Memory: a photo that alone needs more than the budget is refused before its pixels are
+// allocated (the 35-byte GIF states a 16384 x 16384 screen), and memory that really runs out is
+// "out of memory" with its status, not a broken picture.
+TEST_F(CliTest, MemoryBudgetAndMemoryRunningOut) {
+  const std::string bomb =
+      std::string(QUENDREL_TEST_DATA_DIR) + "/images/regressions/gif_screen_16384x16384.gif";
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  const ProcessResult refused = cli({"make", "out.pdb", a, bomb, "--memory", "1G"});
+  EXPECT_EQ(refused.status, 7);
+  EXPECT_EQ(refused.err, "quendrel-cli: " + bomb +
+                             ": the picture (16384 x 16384) needs about 3.0 GB of memory, more "
+                             "than the budget of 1 GB (--memory sets it)\n");
+  const ProcessResult small = cli({"make", "out.pdb", a, "--memory=100K"});
+  EXPECT_EQ(small.status, 7);
+  EXPECT_NE(small.err.find("a.png: the picture (200 x 200) needs about"), std::string::npos)
+      << small.err;
+  EXPECT_EQ(cli({"make", "out.pdb", a, "--memory", "lots"}).status, 2);
+  EXPECT_EQ(cli({"crop", a, "x.png", "--memory", "1G"}).status, 2);
+  // An address-space limit below the GIF's 1 GB screen: the budget lets it through, the
+  // allocation fails.
+  const ProcessResult ran =
+      shell("ulimit -v 600000 && " + quote(QUENDREL_CLI_PATH) + " make out.pdb " + quote(bomb));
+  EXPECT_EQ(ran.status, 7);
+  EXPECT_EQ(ran.err, "quendrel-cli: " + bomb + ": out of memory\n");
+  EXPECT_FALSE(fs::exists(path("out.pdb")));
+}
+
+// Small points of the command line: a short option's value attached, the option a command does
+// not take named, an option where a command should be.
+TEST_F(CliTest, ShortOptionsAndWhatIsNamed) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "db.pdb", a, a, "-j2"}).status, 0);
+  const ProcessResult attached = cli({"add", "db.pdb", a, "-onew.pdb", "-j", "2"});
+  ASSERT_EQ(attached.status, 0) << attached.err;
+  EXPECT_EQ(fs::file_size(path("new.pdb")), databaseSize(3));
+  const ProcessResult crop = cli({"crop", a, "x.png", "-j2"});
+  EXPECT_EQ(crop.status, 2);
+  EXPECT_EQ(crop.err, "quendrel-cli: crop does not take the option -j (see quendrel-cli --help)\n");
+  const ProcessResult option = cli({"-x"});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_EQ(option.err, "quendrel-cli: unknown option -x (see quendrel-cli --help)\n");
+}
+
 }  // namespace

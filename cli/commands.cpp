@@ -124,10 +124,13 @@ ToolkitBitmap cropImageFile(const std::string& path, const std::string& name,
   const BudgetTurn turn(budget, photo);
   std::string refusal;  // set when the budget refuses the picture
   const auto reserve = [&](BitmapSize size) {
+    if (budget == nullptr) {
+      return;
+    }
     std::error_code ignored;
     const std::uint64_t need =
         photoMemoryEstimate(size, options.zoom, fs::file_size(pathFromUtf8(path), ignored));
-    if (budget != nullptr && !budget->reserve(photo, need)) {
+    if (!budget->reserve(photo, need)) {
       refusal = "the picture (" + std::to_string(size.width) + " x " + std::to_string(size.height) +
                 ") needs about " + describeMemorySize(need) +
                 " of memory, more than the budget of " + describeMemorySize(budget->limit()) +
@@ -229,11 +232,12 @@ void saveDatabase(const PhotoList& list, const std::string& out) {
   }
 }
 
-bool endsWithPdb(const std::string& path) {
+// The extension of path in lower case, with its dot (".png").
+std::string lowerExtension(const std::string& path) {
   std::string extension = utf8FromPath(pathFromUtf8(path).extension());
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".pdb";
+  return extension;
 }
 
 bool isPhotoDatabase(const std::string& path) {
@@ -253,7 +257,7 @@ void checkDatabaseOutput(const std::string& out, const std::vector<std::string>&
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) {
-    if (!endsWithPdb(out)) {
+    if (lowerExtension(out) != ".pdb") {
       std::fprintf(stderr,
                    "quendrel-cli: warning: %s does not end in .pdb; writing it all the same\n",
                    out.c_str());
@@ -540,10 +544,7 @@ void checkCropOutput(const std::string& out) {
   if (out == "-") {
     return;
   }
-  std::string extension = utf8FromPath(pathFromUtf8(out).extension());
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension != ".png") {
+  if (lowerExtension(out) != ".png") {
     usageError("crop writes PNG: name the output " + out + " with .png, or - for standard output");
   }
 }

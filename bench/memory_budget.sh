@@ -42,8 +42,9 @@ run() {
   /usr/bin/time -f '%e %M' -o time.txt timeout "$limit" "$cli" make out.pdb "$@" \
     2>err.txt >/dev/null || status=$?
   [ "$status" = 124 ] && status="timeout"
-  awk -v label="$label" -v status="$status" \
-    '{ printf "%-34s %8s %8.1f s %8.0f MB\n", label, status, $1, $2 / 1024 }' time.txt
+  # time(1) puts a line of its own before the figures when the command failed.
+  tail -n 1 time.txt | awk -v label="$label" -v status="$status" \
+    '{ printf "%-34s %8s %8.1f s %8.0f MB\n", label, status, $1, $2 / 1024 }'
 }
 
 printf '%-34s %8s %10s %11s\n' "make of" "status" "time" "peak"

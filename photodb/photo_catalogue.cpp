@@ -100,74 +100,78 @@ StoredRecord storedRecord(const ResourceEntry* entry) {
           std::vector<std::uint8_t>(entry->data, entry->data + entry->length)};
 }
 
-// Which records of a database are whose: a photo per number, from its picture record (the first
-// of that id) or, without one, from its thumbnail; each record taken at most once.
-class RecordClaims {
- public:
-  explicit RecordClaims(ResourceDb* db) : db_(db) {}
-
-  bool taken(const ResourceEntry* entry) const { return claimed_.count(entry) != 0; }
-  bool hasPhoto(std::int32_t photoId) const { return photos_.count(photoId) != 0; }
-
-  // Makes a photo of picture (or, when it is null, of thumbnail alone) and claims its thumbnail:
-  // the first Tbmp of the photo number that nothing has taken.
-  void addPhoto(std::int32_t photoId, const ResourceEntry* picture) {
-    photos_[photoId] = picture;
-    claimed_.insert(picture);
-    const ResourceEntry* thumbnail = nullptr;
-    for (ResourceEntry* e = dbFirstEntry(db_); e != nullptr && thumbnail == nullptr;
-         e = entryNext(e)) {
-      if (e->type == kPhotoRecordType && e->id == thumbnailRecordId(photoId) && !taken(e)) {
-        thumbnail = e;
-      }
-    }
-    thumbnails_[photoId] = thumbnail;
-    claimed_.insert(thumbnail);
-  }
-  const ResourceEntry* picture(std::int32_t photoId) const { return photos_.at(photoId); }
-  const ResourceEntry* thumbnail(std::int32_t photoId) const { return thumbnails_.at(photoId); }
-
- private:
-  ResourceDb* db_;
-  std::set<const ResourceEntry*> claimed_;
-  std::map<std::int32_t, const ResourceEntry*> photos_;
-  std::map<std::int32_t, const ResourceEntry*> thumbnails_;
+// A photo as the records of a database make it, and where the record it was made from lies.
+struct ClaimedPhoto {
+  std::int32_t photoId = 0;
+  const ResourceEntry* picture = nullptr;
+  const ResourceEntry* thumbnail = nullptr;
+  std::size_t position = 0;  // of the picture, or of the thumbnail when there is no picture
 };
 
-// Assigns records to photos in three rounds, so that a whole picture keeps its thumbnail even
-// where that thumbnail's id is also a picture id (photo 4000's thumbnail has photo 2000's picture
-// id): whole pictures, then shorter ones, then thumbnails without a picture. Returns the photo
-// numbers in the reverse of the file order of the records they were made from.
-std::vector<std::int32_t> claimPhotos(ResourceDb* db, RecordClaims& claims) {
-  enum class Round { kWholePictures, kShortPictures, kThumbnails };
-  std::vector<std::pair<std::size_t, std::int32_t>> starts;  // (file position, photo number)
-  for (const Round round : {Round::kWholePictures, Round::kShortPictures, Round::kThumbnails}) {
-    std::size_t position = 0;
-    for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e), ++position) {
-      const bool picture =
-          round != Round::kThumbnails && isPhotoPictureId(e->id) &&
-          (round == Round::kShortPictures || e->length >= kPhotoPictureRecordLength);
-      const bool thumbnail =
-          round == Round::kThumbnails && e->type == kPhotoRecordType && isThumbnailId(e->id);
-      if (claims.taken(e) || (!picture && !thumbnail)) {
-        continue;
-      }
-      const auto photoId =
-          static_cast<std::int32_t>(picture ? photoIdForPictureRecord(e->id) : e->id);
-      if (!claims.hasPhoto(photoId)) {
-        claims.addPhoto(photoId, picture ? e : nullptr);
-        starts.emplace_back(position, photoId);
+// Which records of a database are whose, each record taken at most once. Assigned in three
+// rounds, so that a whole picture keeps its thumbnail even where that thumbnail's id is also a
+// picture id (photo 4000's thumbnail has photo 2000's picture id): whole pictures, then shorter
+// ones, then thumbnails without a picture. Every record of a picture id is a photo, so a number
+// stored twice shows as two photos (a save refuses them until one goes); a second thumbnail of a
+// number is no photo's. The photos run in the reverse of the file order of the records they were
+// made from.
+class RecordClaims {
+ public:
+  explicit RecordClaims(ResourceDb* db) {
+    for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e)) {
+      if (e->type == kPhotoRecordType) {
+        bitmapsById_[e->id].push_back(e);
       }
     }
+    enum class Round { kWholePictures, kShortPictures, kThumbnails };
+    for (const Round round : {Round::kWholePictures, Round::kShortPictures, Round::kThumbnails}) {
+      std::size_t position = 0;
+      for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e), ++position) {
+        if (taken(e)) {
+          continue;
+        }
+        if (round != Round::kThumbnails && isPhotoPictureId(e->id) &&
+            (round == Round::kShortPictures || e->length >= kPhotoPictureRecordLength)) {
+          addPhoto(static_cast<std::int32_t>(photoIdForPictureRecord(e->id)), e, position);
+        } else if (round == Round::kThumbnails && e->type == kPhotoRecordType &&
+                   isThumbnailId(e->id) && numbers_.count(e->id) == 0) {
+          addPhoto(static_cast<std::int32_t>(e->id), nullptr, position);
+        }
+      }
+    }
+    std::stable_sort(
+        photos_.begin(), photos_.end(),
+        [](const ClaimedPhoto& a, const ClaimedPhoto& b) { return a.position > b.position; });
   }
-  std::sort(starts.begin(), starts.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<std::int32_t> photoIds;
-  for (const auto& start : starts) {
-    photoIds.push_back(start.second);
+
+  bool taken(const ResourceEntry* entry) const { return claimed_.count(entry) != 0; }
+  const std::vector<ClaimedPhoto>& photos() const { return photos_; }
+
+ private:
+  // Makes a photo of picture (or, when it is null, of its thumbnail alone) and claims its
+  // thumbnail: the first Tbmp of the photo number that nothing has taken.
+  void addPhoto(std::int32_t photoId, const ResourceEntry* picture, std::size_t position) {
+    ClaimedPhoto photo{photoId, picture, nullptr, position};
+    claimed_.insert(picture);
+    const auto bitmaps = bitmapsById_.find(thumbnailRecordId(photoId));
+    if (bitmaps != bitmapsById_.end()) {
+      for (auto e = bitmaps->second.begin();
+           e != bitmaps->second.end() && photo.thumbnail == nullptr; ++e) {
+        if (!taken(*e)) {
+          photo.thumbnail = *e;
+        }
+      }
+    }
+    claimed_.insert(photo.thumbnail);
+    numbers_.insert(photoId);
+    photos_.push_back(photo);
   }
-  return photoIds;
-}
+
+  std::map<std::uint32_t, std::vector<const ResourceEntry*>> bitmapsById_;  // Tbmp, file order
+  std::set<const ResourceEntry*> claimed_;
+  std::set<std::int32_t> numbers_;
+  std::vector<ClaimedPhoto> photos_;
+};
 
 // A database without resources is taken only when it is nothing but that: a header that says it
 // is a resource database and an empty table, with or without the two-byte gap. A file of zeros
@@ -248,23 +252,21 @@ PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
   catalogue.header_.modificationDate = header.modificationDate;
   catalogue.header_.lastBackupDate = header.lastBackupDate;
 
-  RecordClaims claims(db);
-  for (const std::int32_t photoId : claimPhotos(db, claims)) {
-    const ResourceEntry* picture = claims.picture(photoId);
-    const ResourceEntry* thumbnail = claims.thumbnail(photoId);
+  const RecordClaims claims(db);
+  for (const ClaimedPhoto& claimed : claims.photos()) {
     CataloguedPhoto photo;
-    photo.photoId = photoId;
-    photo.pictureId = pictureRecordId(static_cast<std::uint32_t>(photoId));
-    if (picture != nullptr) {
-      photo.pictureSize = picture->length;
+    photo.photoId = claimed.photoId;
+    photo.pictureId = pictureRecordId(static_cast<std::uint32_t>(claimed.photoId));
+    if (claimed.picture != nullptr) {
+      photo.pictureSize = claimed.picture->length;
     }
-    if (thumbnail != nullptr) {
-      photo.thumbnailSize = thumbnail->length;
+    if (claimed.thumbnail != nullptr) {
+      photo.thumbnailSize = claimed.thumbnail->length;
     }
-    photo.pictureFault = pictureFault(picture);
+    photo.pictureFault = pictureFault(claimed.picture);
     catalogue.photos_.push_back(photo);
-    catalogue.pictureRecords_.push_back(picture);
-    catalogue.thumbnailRecords_.push_back(thumbnail);
+    catalogue.pictureRecords_.push_back(claimed.picture);
+    catalogue.thumbnailRecords_.push_back(claimed.thumbnail);
   }
   auto stored = std::make_shared<StoredDatabase>();
   stored->header = header;

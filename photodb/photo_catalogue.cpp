@@ -60,7 +60,8 @@ std::string pictureFault(const ResourceEntry* entry) {
     return "is cut short " + ofBytes(entry->length, kPhotoPictureRecordLength);
   }
   if (entry->length > kPhotoPictureRecordLength) {
-    return "is longer than a photo's picture " + ofBytes(entry->length, kPhotoPictureRecordLength);
+    return "is longer than a photo's picture (" + std::to_string(entry->length) + " bytes, not " +
+           std::to_string(kPhotoPictureRecordLength) + ")";
   }
   static const auto expected = pictureHeaderBytes();
   if (std::memcmp(entry->data, expected.data(), expected.size()) != 0) {

@@ -42,10 +42,21 @@ using Kind = SaveError::Kind;
 }
 
 // The intermediate pictures need the system's temporary folder: when it cannot take them, say
-// which folder that is and how to choose another, rather than name a file the user never chose.
+// which folder that is, what is wrong with it and how to choose another, rather than name a file
+// the user never chose.
 [[noreturn]] void failInTemporaryFolder(const std::filesystem::path& folder) {
   // With no variable set and the system's own folder unusable there is no name to give.
   const std::string named = folder.empty() ? std::string() : " " + utf8FromPath(folder);
+  std::error_code error;
+  const bool missing = !folder.empty() && std::filesystem::status(folder, error).type() ==
+                                              std::filesystem::file_type::not_found;
+  if (missing) {
+    errno = ENOENT;
+    failWithSystemError(Kind::kTemporaryFolder,
+                        "The temporary folder%s does not exist; create it, or set %s to another "
+                        "folder",
+                        named.c_str(), temporaryFolderVariable());
+  }
   failWithSystemError(Kind::kTemporaryFolder,
                       "The temporary folder%s is full or not writable; make room there, or set "
                       "%s to another folder",

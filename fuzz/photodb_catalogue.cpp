@@ -1,7 +1,7 @@
 // Whole database files through the photo catalogue: every picture and thumbnail is read, and a
 // database that opens is saved with its kept records and opened again. The round trip must keep
 // every record a save does not rebuild (all but the thumbnails of sound photos) byte for byte.
-// The save's files live in one private folder, emptied after every input and removed at exit.
+// The save's files live in a private folder that goes when the input is done.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,22 +25,38 @@ namespace {
 // Saving converts two pictures per photo: more photos than this only slow the search down.
 constexpr std::size_t kMaxPhotosSaved = 16;
 
-const fs::path& workFolder() {
-  static const fs::path folder = [] {
+// A private folder for one input's save, removed with everything in it when the input is done
+// (libFuzzer ends without running exit handlers, so nothing may outlive an input).
+class WorkFolder {
+ public:
+  WorkFolder() {
     std::string name = (fs::temp_directory_path() / "fuzz_catalogue_XXXXXX").string();
     if (mkdtemp(name.data()) == nullptr) {
       std::abort();
     }
+    path_ = name;
     // The save's intermediate pictures go to the system's temporary folder: into ours too.
+    const char* old = std::getenv("TMPDIR");
+    oldTmpdir_ = old != nullptr ? old : "";
     setenv("TMPDIR", name.c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(workFolder(), ignored);
-    });
-    return fs::path(name);
-  }();
-  return folder;
-}
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  ~WorkFolder() {
+    if (oldTmpdir_.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+    }
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  std::string oldTmpdir_;
+};
 
 std::FILE* streamOf(const std::uint8_t* data, std::size_t size) {
   std::FILE* file = std::tmpfile();  // has no name, so nothing is left behind
@@ -82,7 +98,8 @@ std::vector<std::uint8_t> fileBytes(const fs::path& path) {
 
 void checkRoundTrip(const PhotoCatalogue& catalogue, const std::uint8_t* data, std::size_t size) {
   const PhotoList list = catalogue.photoList();
-  const fs::path out = workFolder() / "out.pdb";
+  const WorkFolder folder;
+  const fs::path out = folder.path() / "out.pdb";
   try {
     savePhotoDatabase(list, out.string(), catalogue.storedDatabase().get());
   } catch (const SaveError&) {
@@ -109,7 +126,6 @@ void checkRoundTrip(const PhotoCatalogue& catalogue, const std::uint8_t* data, s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  workFolder();
   try {
     const PhotoCatalogue catalogue = PhotoCatalogue::open(streamOf(data, size), "fuzz", false);
     for (std::size_t i = 0; i < catalogue.photos().size(); ++i) {
@@ -121,9 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkRoundTrip(catalogue, data, size);
     }
   } catch (const OpenError&) {
-  }
-  for (const auto& left : fs::directory_iterator(workFolder())) {
-    fs::remove_all(left.path());
   }
   return 0;
 }

@@ -224,9 +224,10 @@ std::string saveFailureMessage(const SaveError& error, const std::string& out) {
 }
 
 // savePhotoDatabase, its failure reported as a CliError with the status of its kind.
-void saveDatabase(const PhotoList& list, const std::string& out) {
+void saveDatabase(const PhotoList& list, const std::string& out,
+                  const StoredDatabase* database = nullptr) {
   try {
-    savePhotoDatabase(list, out);
+    savePhotoDatabase(list, out, database);
   } catch (const SaveError& error) {
     throw CliError(saveFailureStatus(error), saveFailureMessage(error, out));
   }
@@ -334,12 +335,13 @@ int addCommand(const CliOptions& options) {
   if (!options.output.empty()) {
     checkDatabaseOutput(out, operands);
   }
-  PhotoList list = openCatalogue(db).photoList();
+  const PhotoCatalogue catalogue = openCatalogue(db);
+  PhotoList list = catalogue.photoList();
   const std::int32_t firstId = nextNewPhotoId(list);
   checkPhotoCount(operands.size(), firstId, true);
   const ImageInputs images(operands);
   const bool shown = addPhotos(list, images, firstId, options);
-  saveDatabase(list, out);
+  saveDatabase(list, out, catalogue.storedDatabase().get());
   if (shown) {
     printSummary(out, list.size(), images.size());
   }
@@ -371,15 +373,12 @@ int removeCommand(const CliOptions& options) {
   std::set<std::int32_t> unknown =
       parsePhotoIds({options.operands.begin() + 1, options.operands.end()});
   const PhotoCatalogue catalogue = openCatalogue(db);
-  // The others keep their numbers: the phone links contacts to them.
-  PhotoList kept;
-  for (std::size_t i = 0; i < catalogue.photos().size(); ++i) {
-    const std::int32_t id = catalogue.photos()[i].photoId;
-    if (unknown.erase(id) == 0) {
-      auto photo = std::make_unique<PhotoEntry>();
-      photo->image = std::make_unique<ToolkitBitmap>(catalogue.picture(i));
-      photo->photoId = id;
-      kept.append(std::move(photo));
+  // The others keep their numbers (the phone links contacts to them), and a damaged one its
+  // records.
+  PhotoList kept = catalogue.photoList();
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    if (unknown.erase(kept.at(i)->photoId) != 0) {
+      kept.remove(i);
     }
   }
   if (!unknown.empty()) {
@@ -389,7 +388,8 @@ int removeCommand(const CliOptions& options) {
   if (kept.empty()) {
     throw CliError(kExitFailure, db + ": a database keeps at least one photo; nothing was removed");
   }
-  saveDatabase(kept, options.output.empty() ? db : options.output);
+  saveDatabase(kept, options.output.empty() ? db : options.output,
+               catalogue.storedDatabase().get());
   return 0;
 }
 
@@ -443,7 +443,8 @@ std::string printable(const std::string& text) {
   return out;
 }
 
-void printListText(const CatalogueHeader& header, const std::vector<CataloguedPhoto>& photos) {
+void printListText(const CatalogueHeader& header, const std::vector<CataloguedPhoto>& photos,
+                   const StoredDatabase& others) {
   std::printf("name: %s\n", printable(header.name).c_str());
   std::printf("type: %s\ncreator: %s\nversion: %u\n", printable(fourChars(header.type)).c_str(),
               printable(fourChars(header.creator)).c_str(), header.version);
@@ -452,18 +453,31 @@ void printListText(const CatalogueHeader& header, const std::vector<CataloguedPh
               header.lastBackupDate == 0 ? "never" : isoDate(header.lastBackupDate).c_str());
   std::printf("photos: %zu\n", photos.size());
   for (const CataloguedPhoto& photo : photos) {
-    std::printf("photo %d: picture id %u (%u bytes)", photo.photoId, photo.pictureId,
-                photo.pictureSize);
+    if (photo.pictureSize) {
+      std::printf("photo %d: picture id %u (%u bytes)", photo.photoId, photo.pictureId,
+                  *photo.pictureSize);
+    } else {
+      std::printf("photo %d: no picture", photo.photoId);
+    }
     if (photo.thumbnailSize) {
       std::printf(", thumbnail id %d (%u bytes)", photo.photoId, *photo.thumbnailSize);
     } else {
       std::printf(", no thumbnail");
     }
+    if (photo.damaged()) {
+      std::printf(", damaged: %s", photo.damage().c_str());
+    }
     std::printf("\n");
+  }
+  std::printf("other records: %zu\n", others.records.size());
+  for (const StoredRecord& record : others.records) {
+    std::printf("record %s %u (%zu bytes)\n", printable(fourChars(record.type)).c_str(),
+                static_cast<unsigned>(record.id), record.data.size());
   }
 }
 
-void printListJson(const CatalogueHeader& header, const std::vector<CataloguedPhoto>& photos) {
+void printListJson(const CatalogueHeader& header, const std::vector<CataloguedPhoto>& photos,
+                   const StoredDatabase& others) {
   std::printf("{\"name\": %s, \"type\": %s, \"creator\": %s, \"version\": %u,\n",
               jsonString(header.name).c_str(), jsonString(fourChars(header.type)).c_str(),
               jsonString(fourChars(header.creator)).c_str(), header.version);
@@ -474,15 +488,39 @@ void printListJson(const CatalogueHeader& header, const std::vector<CataloguedPh
   std::printf(" \"photos\": [");
   for (std::size_t i = 0; i < photos.size(); ++i) {
     const CataloguedPhoto& photo = photos[i];
-    std::printf("%s\n  {\"photo\": %d, \"picture\": {\"id\": %u, \"size\": %u}, \"thumbnail\": ",
-                i == 0 ? "" : ",", photo.photoId, photo.pictureId, photo.pictureSize);
-    if (photo.thumbnailSize) {
-      std::printf("{\"id\": %d, \"size\": %u}}", photo.photoId, *photo.thumbnailSize);
+    std::printf("%s\n  {\"photo\": %d, \"picture\": ", i == 0 ? "" : ",", photo.photoId);
+    if (photo.pictureSize) {
+      std::printf("{\"id\": %u, \"size\": %u}", photo.pictureId, *photo.pictureSize);
     } else {
-      std::printf("null}");
+      std::printf("null");
+    }
+    std::printf(", \"thumbnail\": ");
+    if (photo.thumbnailSize) {
+      std::printf("{\"id\": %d, \"size\": %u}", photo.photoId, *photo.thumbnailSize);
+    } else {
+      std::printf("null");
+    }
+    std::printf(", \"damage\": %s}", photo.damaged() ? jsonString(photo.damage()).c_str() : "null");
+  }
+  std::printf("%s],\n \"otherRecords\": [", photos.empty() ? "" : "\n ");
+  for (std::size_t i = 0; i < others.records.size(); ++i) {
+    const StoredRecord& record = others.records[i];
+    std::printf("%s\n  {\"type\": %s, \"id\": %u, \"size\": %zu}", i == 0 ? "" : ",",
+                jsonString(fourChars(record.type)).c_str(), static_cast<unsigned>(record.id),
+                record.data.size());
+  }
+  std::printf("%s]}\n", others.records.empty() ? "" : "\n ");
+}
+
+// A warning on standard error for every damaged photo: the listing itself is complete and says
+// the same, so a script that reads it still gets every photo, and a person sees the damage.
+void warnOfDamage(const std::string& path, const std::vector<CataloguedPhoto>& photos) {
+  for (const CataloguedPhoto& photo : photos) {
+    if (photo.damaged()) {
+      std::fprintf(stderr, "quendrel-cli: %s: photo %d is damaged: %s\n", path.c_str(),
+                   photo.photoId, photo.damage().c_str());
     }
   }
-  std::printf("%s]}\n", photos.empty() ? "" : "\n ");
 }
 
 int listCommand(const CliOptions& options) {
@@ -490,10 +528,11 @@ int listCommand(const CliOptions& options) {
   refuseOptions(options, {"--json"}, "list");
   const PhotoCatalogue catalogue = openCatalogue(options.operands[0], true);
   if (options.json) {
-    printListJson(catalogue.header(), catalogue.photos());
+    printListJson(catalogue.header(), catalogue.photos(), *catalogue.storedDatabase());
   } else {
-    printListText(catalogue.header(), catalogue.photos());
+    printListText(catalogue.header(), catalogue.photos(), *catalogue.storedDatabase());
   }
+  warnOfDamage(options.operands[0], catalogue.photos());
   return 0;
 }
 
@@ -508,20 +547,21 @@ int extractCommand(const CliOptions& options) {
   if (error) {
     throw CliError(kExitOutput, utf8FromPath(dir) + ": " + error.message());
   }
-  // Damaged records are reported after every picture that can be written has been. A picture
-  // record cut short never became a photo; its header still tells its size.
+  // Damaged records are reported after every picture that can be written has been. A damaged
+  // photo's picture is not written: what the catalogue shows for it is only a stand-in.
   std::string faults;
   const auto addFault = [&faults](const std::string& fault) {
     faults += (faults.empty() ? "" : "; ") + fault;
   };
-  for (const CutShortPicture& picture : catalogue.cutShortPictures()) {
-    addFault("the picture of photo " + std::to_string(picture.photoId) + " is cut short (" +
-             std::to_string(picture.size) + " of " + std::to_string(picture.expected) + " bytes)");
-  }
   try {
     for (std::size_t i = 0; i < catalogue.photos().size(); ++i) {
-      const std::string number = std::to_string(catalogue.photos()[i].photoId);
-      writePngFile(utf8FromPath(dir / (number + ".png")), catalogue.picture(i));
+      const CataloguedPhoto& photo = catalogue.photos()[i];
+      const std::string number = std::to_string(photo.photoId);
+      if (photo.damaged()) {
+        addFault("the picture of photo " + number + " " + photo.pictureFault);
+      } else {
+        writePngFile(utf8FromPath(dir / (number + ".png")), catalogue.picture(i));
+      }
       std::string fault;
       if (const auto thumbnail = catalogue.thumbnail(i, &fault)) {
         writePngFile(utf8FromPath(dir / (number + "-thumb.png")), *thumbnail);

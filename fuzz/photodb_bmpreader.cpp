@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,31 +16,31 @@ namespace {
 // Rows of more than this many bytes are not read; the reader handles them the same way.
 constexpr std::uint64_t kMaxBufferBytes = 1u << 22;
 
-const std::string& inputPath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/fuzz_bmpreader_XXXXXX";
-    const int descriptor = mkstemp(name);
-    if (descriptor < 0) {
-      std::abort();
-    }
-    close(descriptor);
-    std::atexit([] { unlink(inputPath().c_str()); });
-    return std::string(name);
-  }();
-  return path;
+// The input goes to a file without a name (std::tmpfile), which the reader opens again through
+// /proc/self/fd: nothing is left behind, however the run ends.
+struct Input {
+  std::FILE* file = nullptr;
+  std::string path;
+};
+
+Input writeInput(const std::uint8_t* data, std::size_t size) {
+  Input input{std::tmpfile(), {}};
+  if (input.file == nullptr || (size != 0 && std::fwrite(data, 1, size, input.file) != size) ||
+      std::fflush(input.file) != 0) {
+    std::abort();
+  }
+  input.path = "/proc/self/fd/" + std::to_string(fileno(input.file));
+  return input;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(inputPath().c_str(), "wb");
-  if (file == nullptr || (size != 0 && std::fwrite(data, 1, size, file) != size) ||
-      std::fclose(file) != 0) {
-    std::abort();
-  }
+  const Input input = writeInput(data, size);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(input.file, std::fclose);
 
   BmpReader reader;
-  if (bmpOpen(&reader, inputPath().c_str()) != 1) {
+  if (bmpOpen(&reader, input.path.c_str()) != 1) {
     if (reader.descriptor != -1) {
       std::abort();
     }

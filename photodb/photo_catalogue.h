@@ -15,6 +15,7 @@
 
 #include "imaging/toolkit.h"
 #include "photodb/photo_list.h"
+#include "photodb/stored_records.h"
 
 struct ResourceDb;
 
@@ -50,26 +51,32 @@ std::int64_t palmEpochOffset();
 
 struct CataloguedPhoto {
   std::int32_t photoId = 0;
-  std::uint32_t pictureId = 0;
-  std::uint32_t pictureSize = 0;               // bytes of the picture record
+  std::uint32_t pictureId = 0;                 // photoId + 2000
+  std::optional<std::uint32_t> pictureSize;    // bytes of the picture record, when there is one
   std::optional<std::uint32_t> thumbnailSize;  // bytes of the thumbnail record, when there is one
-};
+  // For a photo whose picture cannot be shown as stored, what is wrong with the picture record
+  // ("is cut short (100 of 25616 bytes)", "is missing"); empty for a sound photo.
+  std::string pictureFault;
 
-// A picture id whose record is too short to be a photo although it says it is 160 wide.
-struct CutShortPicture {
-  std::int32_t photoId = 0;
-  std::uint32_t size = 0;
-  std::uint32_t expected = 0;
+  bool damaged() const { return !pictureFault.empty(); }
+  // The whole report on a damaged photo ("the picture is cut short (100 of 25616 bytes)"); empty
+  // for a sound one.
+  std::string damage() const { return damaged() ? "the picture " + pictureFault : std::string(); }
 };
 
 class PhotoCatalogue {
  public:
   // Reads the database in stream (opened for binary reading) and closes it; path names it in
-  // the messages. Throws OpenError (kNotDatabase for a null stream or a file that is no resource
-  // database; kNoPhotos only when noPhotosIsAnError) and PLTextException when memory runs out.
+  // the messages. Throws OpenError (kUnreadable, "PATH: cannot read: REASON", when reading fails;
+  // kNotDatabase, "PATH: not a photo database", for a null stream or a file that is no resource
+  // database; kNoPhotos only when noPhotosIsAnError) and PLTextException when memory runs out. A
+  // database without resources is one only when it is a header with the resource attribute and an
+  // empty table, nothing more.
   static PhotoCatalogue open(std::FILE* stream, const std::string& path,
                              bool noPhotosIsAnError = true);
-  // As open, opening path first (OpenError kUnreadable when it cannot be).
+  // As open, opening path first: a directory ("PATH: is a directory") and anything else that is
+  // not a regular file ("PATH: not a regular file", a FIFO or a device, never waited on) are
+  // refused as kNotDatabase before it is opened; kUnreadable when it cannot be opened.
   static PhotoCatalogue open(const std::string& path, bool noPhotosIsAnError = true);
 
   PhotoCatalogue(PhotoCatalogue&&) noexcept;
@@ -77,20 +84,28 @@ class PhotoCatalogue {
   ~PhotoCatalogue();
 
   const CatalogueHeader& header() const { return header_; }
-  // Every resource of 4000 and above holding a whole 160 x 160 record, in the reverse of the
-  // file's resource order (the order of the window's list). A photo's thumbnail is the Tbmp
-  // resource whose id is the photo number.
+  // Every photo, in the reverse of the file's resource order (the order of the window's list):
+  // one per photo number, for a record of that number's picture id (of any length and type; 4000
+  // to 6000 are the picture ids of the numbers a database holds) or, when there is none, a Tbmp
+  // thumbnail record (ids 1 to 3999). A photo is sound when its picture record is exactly a
+  // 160 x 160 picture as this program writes it, with colours the phone's palette defines;
+  // otherwise it is damaged and pictureFault says why. A photo's thumbnail is the Tbmp resource
+  // whose id is the photo number. Records no photo takes, duplicates included, are in
+  // storedDatabase().
   const std::vector<CataloguedPhoto>& photos() const { return photos_; }
-  const std::vector<CutShortPicture>& cutShortPictures() const { return cutShort_; }
 
-  // The picture of photos()[index], 160 x 160 at 8 bits per pixel with the Palm palette.
+  // The picture of photos()[index], 160 x 160 at 8 bits per pixel with the Palm palette. For a
+  // damaged photo a stand-in: the pixel rows the record holds, mid-grey where it holds none.
   ToolkitBitmap picture(std::size_t index) const;
   // The thumbnail of photos()[index] in the Palm palette; nothing when the photo has none. When
   // the record cannot be shown, nothing and *fault says why ("is cut short (10 of 6100 bytes)").
   std::optional<ToolkitBitmap> thumbnail(std::size_t index, std::string* fault) const;
 
-  // The photos as an editable list, in photos() order. The catalogue keeps its records.
+  // The photos as an editable list, in photos() order. A damaged photo's entry carries its damage
+  // and its stored records, which a save writes back unchanged. The catalogue keeps its records.
   PhotoList photoList() const;
+  // The header and every record that belongs to no photo, for a save that keeps them.
+  std::shared_ptr<const StoredDatabase> storedDatabase() const;
 
  private:
   struct DbDeleter {
@@ -101,8 +116,8 @@ class PhotoCatalogue {
   std::unique_ptr<ResourceDb, DbDeleter> db_;
   CatalogueHeader header_;
   std::vector<CataloguedPhoto> photos_;
-  std::vector<CutShortPicture> cutShort_;
   // The records behind photos_, in the same order (opaque: the container stays private).
   std::vector<const void*> pictureRecords_;
   std::vector<const void*> thumbnailRecords_;
+  std::shared_ptr<const StoredDatabase> stored_;
 };

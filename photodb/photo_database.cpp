@@ -42,10 +42,21 @@ using Kind = SaveError::Kind;
 }
 
 // The intermediate pictures need the system's temporary folder: when it cannot take them, say
-// which folder that is and how to choose another, rather than name a file the user never chose.
+// which folder that is, what is wrong with it and how to choose another, rather than name a file
+// the user never chose.
 [[noreturn]] void failInTemporaryFolder(const std::filesystem::path& folder) {
   // With no variable set and the system's own folder unusable there is no name to give.
   const std::string named = folder.empty() ? std::string() : " " + utf8FromPath(folder);
+  std::error_code error;
+  const bool missing = !folder.empty() && std::filesystem::status(folder, error).type() ==
+                                              std::filesystem::file_type::not_found;
+  if (missing) {
+    errno = ENOENT;
+    failWithSystemError(Kind::kTemporaryFolder,
+                        "The temporary folder%s does not exist; create it, or set %s to another "
+                        "folder",
+                        named.c_str(), temporaryFolderVariable());
+  }
   failWithSystemError(Kind::kTemporaryFolder,
                       "The temporary folder%s is full or not writable; make room there, or set "
                       "%s to another folder",
@@ -125,6 +136,10 @@ struct SaveJob {
   std::vector<ConvertedPicture> pictures;  // oldest first; walked backwards
   std::string outputPath;
   std::filesystem::path bmpPath;  // the intermediate BMP of the photo being converted
+  // What is written back unchanged: damaged photos' records, in list order, then the records of
+  // no photo; and the database the list was opened from, null for a new one.
+  std::vector<const StoredRecord*> keptRecords;
+  const StoredDatabase* database = nullptr;
 };
 
 // Reads the 8-bit BMP at job.bmpPath back as palette indices into a new ConvertedPicture.
@@ -181,6 +196,11 @@ ConvertedPicture& quantizeThroughBmp(SaveJob& job, const ToolkitBitmap& work) {
   return readConvertedPicture(job);
 }
 
+// A damaged photo is written as it was stored: its picture is only a stand-in.
+bool keepsStoredRecords(const PhotoEntry& photo) {
+  return photo.damaged() && photo.stored != nullptr;
+}
+
 // Two passes over one photo: its 160 × 160 picture and a 78 × 78 thumbnail dithered at its own
 // size.
 void convertPhoto(SaveJob& job, const ToolkitBitmap& image, std::int32_t photoId) {
@@ -231,6 +251,65 @@ void addPhotoRecords(const SaveJob& job, ResourceDb* db) {
   }
 }
 
+// Puts the kept records behind the photos' records, unchanged and in their order.
+void addKeptRecords(const SaveJob& job, ResourceDb* db) {
+  // Each record goes behind the one before, which the database already owns: walking to the end
+  // once keeps thousands of records cheap.
+  ResourceEntry* last = nullptr;
+  for (const StoredRecord* record : job.keptRecords) {
+    const auto size = static_cast<std::uint32_t>(record->data.size());
+    EntryPtr entry(entryCreate(record->type, record->id, size));
+    if (entry == nullptr || entryAppendData(entry.get(), record->data.data(), size) == 0) {
+      failWithSystemError(Kind::kMemory, "Out of memory getting PRC image memory for %s",
+                          job.outputPath.c_str());
+    }
+    ResourceEntry* added = entry.release();
+    if (last == nullptr) {
+      dbAppendEntry(db, added);
+    } else {
+      last->next = added;
+    }
+    last = added;
+  }
+}
+
+// The header of the database the photos were opened from, as the save keeps it.
+void keepHeader(const ResourceDbHeader& stored, ResourceDbHeader& header) {
+  const std::uint32_t now = header.modificationDate;
+  header = stored;
+  // The file is written in the resource layout whatever the old bits said.
+  header.attributes = static_cast<std::uint16_t>(header.attributes | kDbAttributeResource);
+  header.modificationDate = now;
+  header.modificationNumber = stored.modificationNumber + 1;
+  // Their blocks are not read, so their old offsets would point into other bytes.
+  header.appInfoId = 0;
+  header.sortInfoId = 0;
+  header.numRecords = 0;
+}
+
+// The database to write: a new photo database's header, or the kept one; then the photos' records
+// and the kept records.
+ResourceDbPtr buildPhotoDatabase(const SaveJob& job) {
+  ResourceDbPtr db(dbCreate());
+  if (db == nullptr) {
+    failWithSystemError(Kind::kMemory, "Out of memory getting PRC struct for %s",
+                        job.outputPath.c_str());
+  }
+  char name[32];
+  copyBounded(name, sizeof name, kPhotoDbName);
+  name[sizeof name - 1] = '\0';
+  dbSetName(db.get(), name);
+  dbSetVersion(db.get(), kPhotoDbVersion);
+  dbSetType(db.get(), kPhotoDbType);
+  dbSetCreator(db.get(), kPhotoDbCreator);
+  if (job.database != nullptr) {
+    keepHeader(job.database->header, db->header);
+  }
+  addPhotoRecords(job, db.get());
+  addKeptRecords(job, db.get());
+  return db;
+}
+
 // The file a path finally names: symbolic links are followed one by one (a relative link from
 // its own folder), up to a dangling one, which names the file to create. False with errno set for
 // a loop or an unreadable link.
@@ -259,19 +338,7 @@ bool resolveLinks(const std::filesystem::path& path, std::filesystem::path* reso
 // or, for a file with several hard links, by copying it over the file's contents in place, which
 // keeps the links together.
 void writePhotoDatabaseFile(const SaveJob& job) {
-  ResourceDbPtr db(dbCreate());
-  if (db == nullptr) {
-    failWithSystemError(Kind::kMemory, "Out of memory getting PRC struct for %s",
-                        job.outputPath.c_str());
-  }
-  char name[32];
-  copyBounded(name, sizeof name, kPhotoDbName);
-  name[sizeof name - 1] = '\0';
-  dbSetName(db.get(), name);
-  dbSetVersion(db.get(), kPhotoDbVersion);
-  dbSetType(db.get(), kPhotoDbType);
-  dbSetCreator(db.get(), kPhotoDbCreator);
-  addPhotoRecords(job, db.get());
+  ResourceDbPtr db = buildPhotoDatabase(job);
 
   std::filesystem::path destination;
   ReplacedFile replaced;
@@ -364,13 +431,27 @@ void checkSavable(const PhotoList& list) {
 
 }  // namespace
 
-void savePhotoDatabase(const PhotoList& list, const std::string& path) {
+void savePhotoDatabase(const PhotoList& list, const std::string& path,
+                       const StoredDatabase* database) {
   if (list.empty()) {
     return;
   }
   checkSavable(list);
   SaveJob job;
   job.outputPath = path;
+  job.database = database;
+  for (const PhotoEntry& photo : list) {
+    if (keepsStoredRecords(photo)) {
+      for (const StoredRecord& record : photo.stored->records) {
+        job.keptRecords.push_back(&record);
+      }
+    }
+  }
+  if (database != nullptr) {
+    for (const StoredRecord& record : database->records) {
+      job.keptRecords.push_back(&record);
+    }
+  }
   std::error_code error;
   const std::filesystem::path tempDirectory = std::filesystem::temp_directory_path(error);
   if (error) {
@@ -390,7 +471,9 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path) {
     bmp.close();
     job.bmpPath = bmp.path();
     for (const PhotoEntry& photo : list) {
-      convertPhoto(job, *photo.image, photo.photoId);
+      if (!keepsStoredRecords(photo)) {
+        convertPhoto(job, *photo.image, photo.photoId);
+      }
     }
   }
   writePhotoDatabaseFile(job);
@@ -398,7 +481,16 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path) {
 
 PhotoList openPhotoDatabase(std::FILE* stream) {
   try {
-    return PhotoCatalogue::open(stream, std::string(), false).photoList();
+    const PhotoCatalogue catalogue = PhotoCatalogue::open(stream, std::string(), false);
+    PhotoList all = catalogue.photoList();
+    PhotoList whole;
+    for (const CataloguedPhoto& photo : catalogue.photos()) {
+      std::unique_ptr<PhotoEntry> entry = all.remove(0);
+      if (photo.pictureSize.value_or(0) >= kPhotoPictureRecordLength) {
+        whole.append(std::move(entry));
+      }
+    }
+    return whole;
   } catch (const OpenError&) {
     return PhotoList();
   }

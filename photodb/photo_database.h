@@ -12,6 +12,7 @@
 #include <string>
 
 #include "photodb/photo_list.h"
+#include "photodb/stored_records.h"
 
 inline constexpr char kPhotoDbName[] = "kesvarinoplet";
 inline constexpr std::uint16_t kPhotoDbVersion = 1;
@@ -52,12 +53,22 @@ class SaveError : public std::runtime_error {
 // so that every name sees the new photos. Every picture must be 160 x 160, every photo number
 // within kMinPhotoId .. kMaxPhotoId and no number used twice. An empty list writes nothing. The
 // list is not changed.
+// A damaged photo (PhotoEntry::damaged, with its stored records) is written as its stored
+// records, byte for byte; every other photo is converted from its picture. Without database the
+// file is a new photo database. With the database an opened file was (PhotoCatalogue::
+// storedDatabase), its records that belong to no photo follow the photos' records unchanged, and
+// its header is kept: name, attributes (with the resource bit), version, creation and backup
+// dates, type, creator and unique id seed; the modification date becomes now and the
+// modification number goes up by one. App and sort info offsets become 0, since their blocks are
+// not read.
 // Throws SaveError when the file cannot be made (path then holds what it held before and no
 // temporary file is left behind) and PLTextException when the toolkit fails on a picture.
-void savePhotoDatabase(const PhotoList& list, const std::string& path);
+void savePhotoDatabase(const PhotoList& list, const std::string& path,
+                       const StoredDatabase* database = nullptr);
 
 // Reads the database in stream (opened for binary reading) and closes it. Every resource whose id
-// is 4000 or more and that holds at least a 160 × 160 record becomes a photo: photoId = id - 2000,
+// is a picture id of a photo number (4000 to 6000) and that holds at least a 160 × 160 record
+// becomes a photo: photoId = id - 2000,
 // an 8-bit 160 × 160 picture with the Palm palette. The list runs in the reverse of the file's
 // resource order. An empty list when the file cannot be read as a database or holds no photo.
 // Throws PLTextException only when memory for a picture runs out. PhotoCatalogue (which this

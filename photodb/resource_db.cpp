@@ -216,6 +216,18 @@ int dbAddEntry(ResourceDb* db, ResourceEntry* entry) {
   return 1;
 }
 
+int dbAppendEntry(ResourceDb* db, ResourceEntry* entry) {
+  if (!dbLive(db) || !entryLive(entry)) {
+    return 0;
+  }
+  ResourceEntry** slot = &db->first;
+  while (*slot != nullptr) {
+    slot = &(*slot)->next;
+  }
+  *slot = entry;
+  return 1;
+}
+
 ResourceEntry* dbRemoveEntry(ResourceDb* db, ResourceEntry* entry) {
   if (!dbLive(db) || !entryLive(entry)) {
     return nullptr;

@@ -116,6 +116,10 @@ ResourceEntry* dbFindEntry(ResourceDb* db, std::uint32_t type, std::uint32_t id)
 // check; a null or foreign entry is not linked.
 int dbAddEntry(ResourceDb* db, ResourceEntry* entry);
 
+// Links entry (and any chain behind it) at the end of the list, in its order. 1, or 0 with
+// nothing linked when either object fails its check.
+int dbAppendEntry(ResourceDb* db, ResourceEntry* entry);
+
 // Unlinks and releases entry and returns the entry that followed it (null if it was last). An
 // entry not in this list is released all the same and the result is the first entry. Null, with
 // nothing done, when either object fails its check.

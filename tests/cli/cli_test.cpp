@@ -3,6 +3,7 @@
 // palmtopnm decodes a record.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 #include <unistd.h>
@@ -387,6 +388,11 @@ class CliFailure : public CliTest, public testing::WithParamInterface<FailureCas
 TEST_P(CliFailure, GivesOneLineAndAStatus) {
   std::ofstream(path("not-an-image.jpg")) << "hello, this is text";
   std::ofstream(path("empty.pdb"));
+  std::ofstream(path("zeros.pdb"), std::ios::binary) << std::string(200, '\0');
+  fs::create_directory(path("folder.pdb"));
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(path("fifo.pdb").c_str(), 0600), 0);
+#endif
   const ProcessResult run = cli(GetParam().args);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
@@ -407,6 +413,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOption", {"list", "db.pdb", "--fast"}, 2, "--fast"},
         FailureCase{"UnknownCommand", {"frobnicate"}, 2, "frobnicate"},
         FailureCase{"ListOfAnEmptyFile", {"list", "empty.pdb"}, 1, "empty.pdb"},
+        FailureCase{"ListOfZeros", {"list", "zeros.pdb"}, 1, "zeros.pdb: not a photo database"},
+        FailureCase{"ListOfADirectory", {"list", "folder.pdb"}, 1, "folder.pdb: is a directory"},
+        // refused without waiting for a writer
+        FailureCase{"ListOfAFifo", {"list", "fifo.pdb"}, 1, "fifo.pdb: not a regular file"},
+        FailureCase{"AddToAFifo",
+                    {"add", "fifo.pdb", "x.png", "-o", "out.pdb"},
+                    1,
+                    "fifo.pdb: not a regular file"},
         FailureCase{"AddToANonDatabase",
                     {"add", "not-an-image.jpg", "x.png", "-o", "out.pdb"},
                     1,
@@ -600,6 +614,75 @@ TEST_F(CliTest, ExtractReportsARecordCutShort) {
             "bytes); the other pictures were written\n");
   EXPECT_TRUE(fs::exists(path("out2/2001.png")));
   EXPECT_FALSE(fs::exists(path("out2/2002.png")));
+}
+
+// A damaged photo is listed with what is wrong, and warned of once on standard error; the
+// listing still succeeds, since it shows the whole database.
+TEST_F(CliTest, ListWarnsOfEveryDamagedPhoto) {
+  fs::copy_file(fs::path(QUENDREL_TEST_DATA_DIR) / "photodb" / "regressions" /
+                    "catalogue-overlapping-thumbnail.pdb",
+                path("db.pdb"));
+  const std::string warning =
+      "quendrel-cli: db.pdb: photo 2001 is damaged: the picture is cut short (100 of 25616 "
+      "bytes)\n";
+  const ProcessResult text = cli({"list", "db.pdb"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.err, warning);
+  EXPECT_NE(text.out.find("photos: 3\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("photo 2001: picture id 4001 (100 bytes), thumbnail id 2001 (31616 "
+                          "bytes), damaged: the picture is cut short (100 of 25616 bytes)\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("photo 2002: picture id 4002 (25616 bytes), thumbnail id 2002 (6100 "
+                          "bytes)\n"),
+            std::string::npos)
+      << text.out;
+
+  const ProcessResult json = cli({"list", "db.pdb", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.err, warning);
+  EXPECT_NE(json.out.find("{\"photo\": 2001, \"picture\": {\"id\": 4001, \"size\": 100}, "
+                          "\"thumbnail\": {\"id\": 2001, \"size\": 31616}, \"damage\": \"the "
+                          "picture is cut short (100 of 25616 bytes)\"}"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"size\": 6100}, \"damage\": null}"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"otherRecords\": []"), std::string::npos) << json.out;
+}
+
+// add and remove write back what they do not change: a damaged photo's records, a record of no
+// photo, the database's name and creation date.
+TEST_F(CliTest, AddAndRemoveKeepEveryRecordTheyDoNotChange) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:red-blue");
+  for (const char* fixture :
+       {"catalogue-overlapping-thumbnail.pdb", "catalogue-record-of-no-photo.pdb"}) {
+    SCOPED_TRACE(fixture);
+    fs::copy_file(fs::path(QUENDREL_TEST_DATA_DIR) / "photodb" / "regressions" / fixture,
+                  path("db.pdb"), fs::copy_options::overwrite_existing);
+    const std::string original = readFile(path("db.pdb"));
+    const auto before = test_files::resourcesById(original);
+    ASSERT_EQ(cli({"add", "db.pdb", a}).status, 0);
+    const ProcessResult removed = cli({"remove", "db.pdb", "2003"});
+    ASSERT_EQ(removed.status, 0) << removed.err;
+
+    const std::string saved = readFile(path("db.pdb"));
+    const auto after = test_files::resourcesById(saved);
+    EXPECT_EQ(after.count(4003), 0u);
+    EXPECT_EQ(after.count(2003), 0u);
+    EXPECT_EQ(after.at(4004).size(), 25616u) << "the new photo";
+    EXPECT_EQ(after.at(4002), before.at(4002));
+    for (const auto& [id, bytes] : before) {
+      // the records of no sound photo: a damaged picture and its thumbnail, a record of another
+      // type
+      if (id == 1000 || (before.at(4001).size() != 25616 && (id == 4001 || id == 2001))) {
+        ASSERT_EQ(after.count(id), 1u) << id;
+        EXPECT_EQ(after.at(id), bytes) << id;
+      }
+    }
+    EXPECT_EQ(saved.substr(0, 32), original.substr(0, 32)) << "the name";
+    EXPECT_EQ(saved.substr(36, 4), original.substr(36, 4)) << "the creation date";
+    EXPECT_NE(saved.substr(40, 4), original.substr(40, 4)) << "the modification date";
+  }
 }
 
 // Saves that fail, each with its own status and a report that says what to do; the destination

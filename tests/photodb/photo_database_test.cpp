@@ -479,6 +479,25 @@ TEST_F(PhotoDatabaseTest, AnUnusableTemporaryFolderIsNamed) {
   EXPECT_EQ(filesLeft(), (std::set<std::string>{"out.pdb", "not-a-folder"}));
 }
 
+// A folder that is not there is called missing, not full.
+TEST_F(PhotoDatabaseTest, AMissingTemporaryFolderIsSaidToBeMissing) {
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(1)));
+  const std::string missing = path("no-such-folder");
+  setEnvironment(kTempFolderVariable, missing.c_str());
+  try {
+    savePhotoDatabase(list, path("out.pdb"));
+    FAIL() << "saved";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(std::string(error.what()), "The temporary folder " + missing +
+                                             " does not exist; create it, or set " +
+                                             kTempFolderVariable + " to another folder");
+    EXPECT_EQ(error.kind(), SaveError::Kind::kTemporaryFolder);
+    EXPECT_EQ(error.status(), ENOENT);
+  }
+  EXPECT_FALSE(fs::exists(path("out.pdb")));
+}
+
 // --- Opening ------------------------------------------------------------------------------------
 
 // A database file with the given resources (type, id, bytes), laid out by hand.

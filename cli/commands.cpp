@@ -169,13 +169,18 @@ int addCommand(const CliOptions& options) {
   requireOperands(options, 2, SIZE_MAX, "add");
   refuseOptions(options, true, false, false, true, "add");
   const std::string& db = options.operands[0];
+  ReplaceLock lock;
+  SaveOptions save;
+  if (options.output.empty()) {
+    lockDatabaseForUpdate(db, lock, save);
+  }
   PhotoList list = openCatalogue(db).photoList();
   const std::int32_t firstId = nextNewPhotoId(list);
   const std::vector<std::string> images(options.operands.begin() + 1, options.operands.end());
   checkPhotoCount(images.size(), firstId);
   const bool shown = addPhotos(list, images, firstId, options);
   const std::string& out = options.output.empty() ? db : options.output;
-  savePhotoDatabase(list, out);
+  savePhotoDatabase(list, out, save);
   if (shown) {
     printSummary(out, list.size(), images.size());
   }
@@ -203,6 +208,11 @@ int removeCommand(const CliOptions& options) {
   const std::string& db = options.operands[0];
   std::set<std::int32_t> unknown =
       parsePhotoIds({options.operands.begin() + 1, options.operands.end()});
+  ReplaceLock lock;
+  SaveOptions save;
+  if (options.output.empty()) {
+    lockDatabaseForUpdate(db, lock, save);
+  }
   const PhotoCatalogue catalogue = openCatalogue(db);
   // The others keep their numbers: the phone links contacts to them.
   PhotoList kept;
@@ -222,7 +232,7 @@ int removeCommand(const CliOptions& options) {
   if (kept.empty()) {
     throw CliError(kExitFailure, db + ": a database keeps at least one photo; nothing was removed");
   }
-  savePhotoDatabase(kept, options.output.empty() ? db : options.output);
+  savePhotoDatabase(kept, options.output.empty() ? db : options.output, save);
   return 0;
 }
 
@@ -521,6 +531,9 @@ int saveFailureStatus(const SaveError& error) {
       return kExitSharedNumbers;
     case SaveError::Kind::kMemory:
       return kExitNoMemory;
+    case SaveError::Kind::kBusy:
+    case SaveError::Kind::kChanged:
+      return kExitBusy;
     case SaveError::Kind::kUnfinished:
       break;
   }

@@ -52,7 +52,9 @@ constexpr const char* kUsage =
     "  5  too many photos: their numbers would pass 4000\n"
     "  6  two photos have one number, and saving would lose one of them\n"
     "  7  out of memory\n"
-    "  8  an internal error\n";
+    "  8  an internal error\n"
+    "  9  another program is changing the database, or changed it since it was read\n"
+    "     (nothing was saved)\n";
 
 }  // namespace
 

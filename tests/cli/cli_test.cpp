@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "imaging/toolkit.h"
 #include "photodb/palm_palette.h"
 #include "tests/common/file_bytes.h"

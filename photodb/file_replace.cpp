@@ -335,6 +335,36 @@ bool ReplaceLock::tryOnce(const fs::path& lockPath, bool create) {
   return true;
 }
 
+ReplaceLock::Attempt ReplaceLock::tryLockFile(const fs::path& lockPath) {
+  if (tryOnce(lockPath, true)) {
+    lockPath_ = lockPath;
+    return Attempt::kDone;
+  }
+  const int error = errno;
+  if (error == EWOULDBLOCK || error == EAGAIN) {
+    return Attempt::kWait;
+  }
+  // A lock file that is there but cannot be opened is one being removed (Windows refuses opens
+  // of a file until its last handle closes): its holder is finishing.
+  FileFacts lockFile;
+  if (!calls_->facts(lockPath, &lockFile) || lockFile.exists) {
+    return Attempt::kWait;
+  }
+  if (!folderTakesNoFile(error)) {
+    errno = error;
+    return Attempt::kFailed;
+  }
+  // Nothing can be made in this folder, so nothing can be renamed into it either: the file
+  // itself carries the lock.
+  if (tryOnce(file_, false)) {
+    return Attempt::kDone;
+  }
+  if (errno == ENOENT) {
+    return Attempt::kDone;  // nothing to lock, and nothing to save into: the replace says so
+  }
+  return errno == EWOULDBLOCK || errno == EAGAIN ? Attempt::kWait : Attempt::kFailed;
+}
+
 bool ReplaceLock::acquire(const std::string& path, std::chrono::milliseconds wait,
                           FileCalls& calls) {
   release();
@@ -347,28 +377,9 @@ bool ReplaceLock::acquire(const std::string& path, std::chrono::milliseconds wai
                             pathFromUtf8("." + utf8FromPath(file_.filename()) + ".lock");
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (tryOnce(lockPath, true)) {
-      lockPath_ = lockPath;
-      return true;
-    }
-    const int error = errno;
-    if (folderTakesNoFile(error)) {
-      FileFacts lockFile;
-      // A lock file that is there but cannot be opened is one being removed (Windows refuses
-      // opens of a file until its last handle closes): its holder is finishing.
-      if (calls.facts(lockPath, &lockFile) && !lockFile.exists) {
-        if (tryOnce(file_, false)) {
-          return true;
-        }
-        if (errno == ENOENT) {
-          return true;  // nothing to lock, and nothing can be made here: the replace will say so
-        }
-        if (errno != EWOULDBLOCK && errno != EAGAIN) {
-          return false;
-        }
-      }
-    } else if (error != EWOULDBLOCK && error != EAGAIN) {
-      return false;
+    const Attempt attempt = tryLockFile(lockPath);
+    if (attempt != Attempt::kWait) {
+      return attempt == Attempt::kDone;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       errno = EWOULDBLOCK;

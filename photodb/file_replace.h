@@ -147,6 +147,10 @@ class ReplaceLock {
   void release();
 
  private:
+  enum class Attempt { kDone, kWait, kFailed };
+  // One try at locking path (the lock file, or the file itself where none can be made): kDone,
+  // kWait while another program holds the lock, or kFailed with errno set.
+  Attempt tryLockFile(const std::filesystem::path& lockPath);
   bool tryOnce(const std::filesystem::path& lockPath, bool create);
 
   FileCalls* calls_ = nullptr;

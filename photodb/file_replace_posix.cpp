@@ -74,9 +74,10 @@ NativeHandle FileCalls::openExisting(const std::filesystem::path& path) {
 }
 
 NativeHandle FileCalls::openForLock(const std::filesystem::path& path, bool create) {
-  // flock needs no write access: a read-only file can be locked.
+  // flock needs no write access: a read-only file can be locked, and a lock file that another
+  // user left behind after a crash can be taken over by anyone who may read it.
   return retryOnSignal([&] {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
   });
 }
 

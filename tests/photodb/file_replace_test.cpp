@@ -418,6 +418,17 @@ TEST_F(FileReplaceTest, AReplaceWaitsForTheLockAndThenGivesUp) {
   EXPECT_EQ(readFile(db_), "new");
 }
 
+// A program killed while it held the lock leaves its lock file, unlocked: the next one takes it
+// over rather than waiting for no one.
+TEST_F(FileReplaceTest, ALockFileLeftByAKilledProgramIsTakenOver) {
+  writeFile(db_, "old");
+  writeFile(dir_ / ".photos.pdb.lock", "");
+  EXPECT_EQ(replace(db_, "new", nullptr, std::nullopt, std::chrono::milliseconds(100)).failure,
+            ReplaceFailure::kNone);
+  EXPECT_EQ(readFile(db_), "new");
+  EXPECT_EQ(names(), std::set<std::string>{"photos.pdb"});
+}
+
 // The first holder removes its lock file on release; a program that was waiting must then lock
 // the new lock file, not the removed one, or a third would get the lock beside it.
 TEST_F(FileReplaceTest, AWaiterGetsTheLockWhenItIsReleasedAndHoldsARealOne) {

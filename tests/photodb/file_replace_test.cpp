@@ -311,7 +311,10 @@ TEST_P(InPlace, EndsWithTheNewContentsOrExactlyTheOldOnes) {
     EXPECT_TRUE(now == (c.newContents ? fresh : old)) << "the contents differ";
   }
   EXPECT_EQ(readFile(dir_ / "second-name.pdb"), now) << "one file under two names";
-  EXPECT_EQ(fs::hard_link_count(db_), 2u);
+  // The file's own count: the C runtime's on Windows always says 1.
+  FileFacts facts;
+  ASSERT_TRUE(platformFileCalls().facts(db_, &facts));
+  EXPECT_EQ(facts.links, 2u) << "still one file under two names";
   EXPECT_EQ(names(), (std::set<std::string>{"photos.pdb", "second-name.pdb"}))
       << "no temporary or lock file left";
 }

@@ -314,6 +314,9 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   // A file that cannot be read, is no photo database or holds no photos changes nothing.
   std::optional<PhotoCatalogue> catalogue;
   PhotoList opened;
+  // Taken before the file is read, so that a change while it is read counts as one at Save.
+  FileFacts read;
+  const bool readKnown = readFileFacts(path, &read);
   try {
     catalogue.emplace(PhotoCatalogue::open(path));
     opened = catalogue->photoList();
@@ -332,6 +335,8 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
     return;
   }
   photoList_ = std::move(opened);
+  openedPath_ = path;
+  openedFile_ = readKnown ? std::optional<FileFacts>(read) : std::nullopt;
   resetPhotoListView();
   unsavedPhotos_ = false;
   lastPhotoId_ = nextNewPhotoId(photoList_) - 1;
@@ -358,13 +363,43 @@ void CPhotoEditorDlg::OnOK() {
     return;
   }
   try {
-    savePhotoDatabase(photoList_, *path);
-    unsavedPhotos_ = false;
+    saveDatabaseFile(*path);
   } catch (const SaveError& failure) {
     MessageBox(failure.what());
   } catch (const PLTextException& failure) {
     reportToolkitFailure(failure);
   }
+}
+
+void CPhotoEditorDlg::saveDatabaseFile(const std::string& path) {
+  SaveOptions options;
+  FileFacts target;
+  // Saving over the opened database, that is: the same name, or the same file by another name.
+  const bool overOpened =
+      openedFile_ && (path == openedPath_ || (readFileFacts(path, &target) && target.exists &&
+                                              target.device == openedFile_->device &&
+                                              target.fileId == openedFile_->fileId));
+  if (overOpened) {
+    options.expected = openedFile_;
+  }
+  try {
+    savePhotoDatabase(photoList_, path, nullptr, options);
+  } catch (const SaveError& failure) {
+    if (failure.kind() != SaveError::Kind::kChanged) {
+      throw;
+    }
+    if (MessageBox(path + " changed since it was opened. Overwrite it?",
+                   ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES) {
+      return;
+    }
+    options.expected.reset();
+    savePhotoDatabase(photoList_, path, nullptr, options);
+  }
+  unsavedPhotos_ = false;
+  // What is there now is what the window holds.
+  FileFacts saved;
+  openedPath_ = path;
+  openedFile_ = readFileFacts(path, &saved) ? std::optional<FileFacts>(saved) : std::nullopt;
 }
 
 void CPhotoEditorDlg::OnDropFiles(const std::vector<std::string>& paths) {

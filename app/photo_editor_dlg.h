@@ -10,6 +10,7 @@
 
 #include "editing/photo_editor.h"
 #include "imaging/toolkit.h"
+#include "photodb/file_replace.h"
 #include "photodb/photo_list.h"
 #include "ui/dialog.h"
 #include "ui/geometry.h"
@@ -123,9 +124,15 @@ class CPhotoEditorDlg : public ui::Dialog {
   void enableRemoveImage();
   // The scroll bars and the editor after a scroll code on one axis.
   void panByScrollCode(PanAxis axis, unsigned code, unsigned position);
+  // Saves the photos to path. Over the database that was opened (or last saved) and has changed
+  // since, asks first; No saves nothing. Throws SaveError and PLTextException as the save does.
+  void saveDatabaseFile(const std::string& path);
 
   PhotoEditor editor_;
   PhotoList photoList_;
   int lastPhotoId_ = kFirstPhotoId - 1;
   bool unsavedPhotos_ = false;
+  // The database file opened or last saved, as it was then.
+  std::string openedPath_;
+  std::optional<FileFacts> openedFile_;
 };

@@ -216,6 +216,10 @@ std::string saveFailureMessage(const SaveError& error, const std::string& out) {
       // 100 stands for "no system error".
       return out + ": cannot write" +
              (error.status() == 100 ? std::string() : ": " + systemReason(error.status()));
+    case SaveError::Kind::kOutputDamaged:
+      return out + ": cannot write" +
+             (error.status() == 100 ? std::string() : ": " + systemReason(error.status())) +
+             "; its old contents could not all be put back, so it may be damaged";
     case SaveError::Kind::kMemory:
       return out + ": out of memory";
     default:
@@ -225,9 +229,9 @@ std::string saveFailureMessage(const SaveError& error, const std::string& out) {
 
 // savePhotoDatabase, its failure reported as a CliError with the status of its kind.
 void saveDatabase(const PhotoList& list, const std::string& out,
-                  const StoredDatabase* database = nullptr) {
+                  const StoredDatabase* database = nullptr, const SaveOptions& save = {}) {
   try {
-    savePhotoDatabase(list, out, database);
+    savePhotoDatabase(list, out, database, save);
   } catch (const SaveError& error) {
     throw CliError(saveFailureStatus(error), saveFailureMessage(error, out));
   }
@@ -335,13 +339,18 @@ int addCommand(const CliOptions& options) {
   if (!options.output.empty()) {
     checkDatabaseOutput(out, operands);
   }
+  ReplaceLock lock;
+  SaveOptions save;
+  if (options.output.empty()) {
+    lockDatabaseForUpdate(db, lock, save);
+  }
   const PhotoCatalogue catalogue = openCatalogue(db);
   PhotoList list = catalogue.photoList();
   const std::int32_t firstId = nextNewPhotoId(list);
   checkPhotoCount(operands.size(), firstId, true);
   const ImageInputs images(operands);
   const bool shown = addPhotos(list, images, firstId, options);
-  saveDatabase(list, out, catalogue.storedDatabase().get());
+  saveDatabase(list, out, catalogue.storedDatabase().get(), save);
   if (shown) {
     printSummary(out, list.size(), images.size());
   }
@@ -372,6 +381,11 @@ int removeCommand(const CliOptions& options) {
   }
   std::set<std::int32_t> unknown =
       parsePhotoIds({options.operands.begin() + 1, options.operands.end()});
+  ReplaceLock lock;
+  SaveOptions save;
+  if (options.output.empty()) {
+    lockDatabaseForUpdate(db, lock, save);
+  }
   const PhotoCatalogue catalogue = openCatalogue(db);
   // The others keep their numbers (the phone links contacts to them), and a damaged one its
   // records.
@@ -388,8 +402,8 @@ int removeCommand(const CliOptions& options) {
   if (kept.empty()) {
     throw CliError(kExitFailure, db + ": a database keeps at least one photo; nothing was removed");
   }
-  saveDatabase(kept, options.output.empty() ? db : options.output,
-               catalogue.storedDatabase().get());
+  saveDatabase(kept, options.output.empty() ? db : options.output, catalogue.storedDatabase().get(),
+               save);
   return 0;
 }
 
@@ -779,6 +793,7 @@ void closeStandardOutput() {
 int saveFailureStatus(const SaveError& error) {
   switch (error.kind()) {
     case SaveError::Kind::kOutput:
+    case SaveError::Kind::kOutputDamaged:
       return kExitOutput;
     case SaveError::Kind::kTemporaryFolder:
       return kExitTemporaryFolder;
@@ -788,6 +803,9 @@ int saveFailureStatus(const SaveError& error) {
       return kExitSharedNumbers;
     case SaveError::Kind::kMemory:
       return kExitNoMemory;
+    case SaveError::Kind::kBusy:
+    case SaveError::Kind::kChanged:
+      return kExitBusy;
     case SaveError::Kind::kUnfinished:
       break;
   }

@@ -58,7 +58,9 @@ constexpr const char* kUsage =
     "     given again)\n"
     "  6  two photos have one number, and saving would lose one of them\n"
     "  7  out of memory, or a photo needs more than the memory budget (--memory)\n"
-    "  8  an internal error\n";
+    "  8  an internal error\n"
+    "  9  another program is changing the database, or changed it since it was read\n"
+    "     (nothing was saved)\n";
 
 }  // namespace
 

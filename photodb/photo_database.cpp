@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <vector>
 
@@ -63,67 +62,6 @@ using Kind = SaveError::Kind;
                       named.c_str(), temporaryFolderVariable());
 }
 
-// A file name that no other process is likely to pick: prefix, 12 random hex digits, suffix.
-std::filesystem::path uniqueName(const std::filesystem::path& directory, const std::string& prefix,
-                                 const std::string& suffix) {
-  static std::mt19937_64 generator{std::random_device{}()};
-  const std::uint64_t value = generator() & 0xFFFFFFFFFFFFull;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(value));
-  return directory / pathFromUtf8(prefix + digits + suffix);
-}
-
-// A new file created exclusively (never an existing one, never through a link planted there),
-// open for binary writing, and removed again on destruction unless keep() was called.
-class ExclusiveFile {
- public:
-  ExclusiveFile() = default;
-  ExclusiveFile(const ExclusiveFile&) = delete;
-  ExclusiveFile& operator=(const ExclusiveFile&) = delete;
-  ~ExclusiveFile() {
-    close();
-    if (!path_.empty() && !kept_) {
-      std::error_code ignored;
-      std::filesystem::remove(path_, ignored);
-    }
-  }
-
-  // Creates the file under a fresh name in directory; false (errno set) when that fails.
-  bool create(const std::filesystem::path& directory, const std::string& prefix,
-              const std::string& suffix) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::filesystem::path candidate = uniqueName(directory, prefix, suffix);
-      stream_ = openFile(candidate, "wbx");
-      if (stream_ != nullptr) {
-        path_ = candidate;
-        return true;
-      }
-      if (errno != EEXIST) {
-        return false;
-      }
-    }
-    return false;
-  }
-
-  std::FILE* stream() const { return stream_; }
-  const std::filesystem::path& path() const { return path_; }
-  // Closes the stream; false when the close (the final flush) failed.
-  bool close() {
-    if (stream_ == nullptr) {
-      return true;
-    }
-    const int result = std::fclose(stream_);
-    stream_ = nullptr;
-    return result == 0;
-  }
-  void keep() { kept_ = true; }
-
- private:
-  std::filesystem::path path_;
-  std::FILE* stream_ = nullptr;
-  bool kept_ = false;
-};
-
 // One picture read back from the intermediate BMP file: a palette index per pixel, top row first.
 struct ConvertedPicture {
   BlockPtr<std::uint8_t> pixels;
@@ -135,6 +73,7 @@ struct ConvertedPicture {
 struct SaveJob {
   std::vector<ConvertedPicture> pictures;  // oldest first; walked backwards
   std::string outputPath;
+  SaveOptions options;
   std::filesystem::path bmpPath;  // the intermediate BMP of the photo being converted
   // What is written back unchanged: damaged photos' records, in list order, then the records of
   // no photo; and the database the list was opened from, null for a new one.
@@ -310,70 +249,48 @@ ResourceDbPtr buildPhotoDatabase(const SaveJob& job) {
   return db;
 }
 
-// The file a path finally names: symbolic links are followed one by one (a relative link from
-// its own folder), up to a dangling one, which names the file to create. False with errno set for
-// a loop or an unreadable link.
-bool resolveLinks(const std::filesystem::path& path, std::filesystem::path* resolved) {
-  constexpr int kMaxLinks = 40;  // as many as the system follows before it reports a loop
-  std::filesystem::path current = path;
-  for (int followed = 0; followed <= kMaxLinks; ++followed) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
-      *resolved = current;
-      return true;
-    }
-    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) {
-      errno = error.value();
-      return false;
-    }
-    current = target.is_absolute() ? target : current.parent_path() / target;
+// Puts the database in the place of the file the job names, through the one way of replacing a
+// file (file_replace.h), and turns a failure into the report for it.
+void replaceDatabaseFile(const SaveJob& job, ResourceDb* db) {
+  ReplaceRequest request;
+  request.path = job.outputPath;
+  request.write = [db](std::FILE* stream) { return dbWrite(db, stream) != 0; };
+  request.lock = job.options.lock;
+  request.expected = job.options.expected;
+  request.lockWait = job.options.lockWait;
+  request.calls = job.options.fileCalls;
+  const ReplaceResult result = replaceFileContents(request);
+  errno = result.error;
+  const char* path = job.outputPath.c_str();
+  switch (result.failure) {
+    case ReplaceFailure::kNone:
+      return;
+    case ReplaceFailure::kOpen:
+      failWithSystemError(Kind::kOutput, "I cannot open %s for writing", path);
+    case ReplaceFailure::kBusy:
+      failWithSystemError(Kind::kBusy, "%s is being changed by another program", path);
+    case ReplaceFailure::kChanged:
+      failWithSystemError(Kind::kChanged,
+                          "%s was changed by another program since it was read; nothing was saved",
+                          path);
+    case ReplaceFailure::kWrite:
+      failWithSystemError(Kind::kOutput, "I cannot write %s", path);
+    case ReplaceFailure::kClose:
+      failWithSystemError(Kind::kOutput, "I cannot close %s", path);
+    case ReplaceFailure::kDamaged:
+      failWithSystemError(Kind::kOutputDamaged,
+                          "I cannot write %s, and its old contents could not all be put back: it "
+                          "may be damaged",
+                          path);
   }
-  errno = ELOOP;
-  return false;
 }
 
-// Writes the database to a temporary file in the folder of the file the path names, then puts it
-// in place once it is complete, so the file is never half-written: by renaming it over the file,
-// or, for a file with several hard links, by copying it over the file's contents in place, which
-// keeps the links together.
+// Builds the database of the converted pictures and puts it in the place of the file the path
+// names, so the file is never half-written.
 void writePhotoDatabaseFile(const SaveJob& job) {
   ResourceDbPtr db = buildPhotoDatabase(job);
 
-  std::filesystem::path destination;
-  ReplacedFile replaced;
-  if (!resolveLinks(pathFromUtf8(job.outputPath), &destination) ||
-      !readReplacedFile(utf8FromPath(destination), &replaced)) {
-    failWithSystemError(Kind::kOutput, "I cannot open %s for writing", job.outputPath.c_str());
-  }
-  std::filesystem::path directory = destination.parent_path();
-  if (directory.empty()) {
-    directory = ".";
-  }
-  ExclusiveFile file;
-  if (!file.create(directory, "." + utf8FromPath(destination.filename()) + ".", ".tmp")) {
-    failWithSystemError(Kind::kOutput, "I cannot open %s for writing", job.outputPath.c_str());
-  }
-  if (replaced.regular && !takeOverFileFacts(file.stream(), replaced)) {
-    failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
-  }
-  if (dbWrite(db.get(), file.stream()) == 0 || std::fflush(file.stream()) != 0 ||
-      std::ferror(file.stream()) != 0) {
-    failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
-  }
-  if (!file.close()) {
-    failWithSystemError(Kind::kOutput, "I cannot close %s", job.outputPath.c_str());
-  }
-  if (replaced.regular && replaced.links > 1) {
-    if (!overwriteInPlace(utf8FromPath(file.path()), utf8FromPath(destination))) {
-      failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
-    }
-    return;  // the temporary copy goes with file
-  }
-  if (!replaceFile(file.path(), destination)) {
-    failWithSystemError(Kind::kOutput, "I cannot write %s", job.outputPath.c_str());
-  }
-  file.keep();
+  replaceDatabaseFile(job, db.get());
 }
 
 // The numbers that more than one photo of list has, in ascending order, as "2001, 2005".
@@ -432,7 +349,7 @@ void checkSavable(const PhotoList& list) {
 }  // namespace
 
 void savePhotoDatabase(const PhotoList& list, const std::string& path,
-                       const StoredDatabase* database) {
+                       const StoredDatabase* database, const SaveOptions& options) {
   if (list.empty()) {
     return;
   }
@@ -452,6 +369,7 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path,
       job.keptRecords.push_back(&record);
     }
   }
+  job.options = options;
   std::error_code error;
   const std::filesystem::path tempDirectory = std::filesystem::temp_directory_path(error);
   if (error) {
@@ -477,6 +395,18 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path,
     }
   }
   writePhotoDatabaseFile(job);
+}
+
+void lockDatabaseForUpdate(const std::string& path, ReplaceLock& lock, SaveOptions& options,
+                           std::chrono::milliseconds wait) {
+  if (!lock.acquire(path, wait) && errno == EWOULDBLOCK) {
+    failWithSystemError(Kind::kBusy, "%s is being changed by another program", path.c_str());
+  }
+  options.lock = lock.held() ? &lock : nullptr;
+  FileFacts facts;
+  if (readFileFacts(path, &facts)) {
+    options.expected = facts;
+  }
 }
 
 PhotoList openPhotoDatabase(std::FILE* stream) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
 #include "imaging/toolkit.h"
 #include "photodb/palm_palette.h"
 #include "tests/common/file_bytes.h"
@@ -549,7 +550,7 @@ TEST_F(CliTest, SaveIntoAFolderThatCannotBeWrittenFails) {
 TEST_F(CliTest, EveryExitStatusIsDocumented) {
   const std::string help = cli({"--help"}).out;
   const std::string manual = readFile(QUENDREL_CLI_MANUAL);
-  for (int status = 0; status <= 8; ++status) {
+  for (int status = 0; status <= kExitBusy; ++status) {
     const std::string number = std::to_string(status);
     EXPECT_NE(help.find("\n  " + number + "  "), std::string::npos) << status << "\n" << help;
     EXPECT_NE(manual.find("\n.B " + number + "\n"), std::string::npos) << status;

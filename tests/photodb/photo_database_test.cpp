@@ -451,6 +451,144 @@ TEST_F(PhotoDatabaseTest, ALinkIntoAFolderThatTakesNoFileFailsAndChangesNothing)
   EXPECT_EQ(filesLeft(), std::set<std::string>{});
 }
 
+// --- Other programs, and writes that fail --------------------------------------------------------
+
+// Writes part of the new contents in place, then fails every write: the old contents cannot all
+// be put back.
+class WritesOnceThenFails : public FileCalls {
+ public:
+  std::int64_t writeAt(NativeHandle file, std::uint64_t offset, const void* bytes,
+                       std::size_t size) override {
+    if (written_) {
+      errno = EIO;
+      return -1;
+    }
+    written_ = true;
+    return FileCalls::writeAt(file, offset, bytes, size / 2);
+  }
+
+ private:
+  bool written_ = false;
+};
+
+class FlushFails : public FileCalls {
+ public:
+  bool flush(NativeHandle) override {
+    errno = EIO;
+    return false;
+  }
+};
+
+// What a save meets at the file, set up on the old database at db.
+struct SaveSetting {
+  fs::path db;
+  ReplaceLock otherProgram;
+  std::unique_ptr<FileCalls> calls;
+  SaveOptions options;
+};
+
+struct SaveFailureCase {
+  const char* name;
+  void (*prepare)(SaveSetting& setting);
+  const char* before;  // the message, before and after the path
+  const char* after;
+  SaveError::Kind kind;
+  bool oldFileKept;
+};
+void PrintTo(const SaveFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SaveFailure : public PhotoDatabaseTest,
+                    public testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailure, SaysWhatHappenedToTheFile) {
+  const SaveFailureCase& c = GetParam();
+  SaveSetting setting;
+  setting.db = dir_ / "photos.pdb";
+  std::ofstream(setting.db, std::ios::binary) << "the old database";
+  c.prepare(setting);
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(3)));
+  try {
+    savePhotoDatabase(list, setting.db.string(), nullptr, setting.options);
+    FAIL() << "saved";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(std::string(error.what()), c.before + setting.db.string() + c.after);
+    EXPECT_EQ(error.kind(), c.kind);
+  }
+  if (c.oldFileKept) {
+    EXPECT_EQ(readFile(setting.db), "the old database");
+  }
+  setting.otherProgram.release();
+  EXPECT_EQ(filesLeft().count("photos.pdb"), 1u);
+  EXPECT_EQ(filesLeft().size(), fs::exists(dir_ / "second.pdb") ? 2u : 1u)
+      << "no temporary or lock file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFailure,
+    testing::Values(
+        SaveFailureCase{"AnotherProgramHoldsTheLock",
+                        [](SaveSetting& s) {
+                          ASSERT_TRUE(s.otherProgram.acquire(s.db.string()));
+                          s.options.lockWait = std::chrono::milliseconds(50);
+                        },
+                        "", " is being changed by another program", SaveError::Kind::kBusy, true},
+        SaveFailureCase{"ChangedSinceItWasRead",
+                        [](SaveSetting& s) {
+                          FileFacts read;
+                          ASSERT_TRUE(readFileFacts(s.db.string(), &read));
+                          s.options.expected = read;
+                          std::ofstream(s.db, std::ios::app) << " and a photo of another program";
+                        },
+                        "", " was changed by another program since it was read; nothing was saved",
+                        SaveError::Kind::kChanged, false},
+        SaveFailureCase{"FlushFails",
+                        [](SaveSetting& s) {
+                          s.calls = std::make_unique<FlushFails>();
+                          s.options.fileCalls = s.calls.get();
+                        },
+                        "I cannot write ", "", SaveError::Kind::kOutput, true},
+        SaveFailureCase{"OldContentsCannotBePutBack",
+                        [](SaveSetting& s) {
+                          fs::create_hard_link(s.db, s.db.parent_path() / "second.pdb");
+                          s.calls = std::make_unique<WritesOnceThenFails>();
+                          s.options.fileCalls = s.calls.get();
+                        },
+                        "I cannot write ",
+                        ", and its old contents could not all be put back: it may be damaged",
+                        SaveError::Kind::kOutputDamaged, false}),
+    [](const testing::TestParamInfo<SaveFailureCase>& info) { return info.param.name; });
+
+// A command that reads the database and then saves it holds the lock in between: a second one
+// waits and then gives up.
+TEST_F(PhotoDatabaseTest, ASecondUpdateOfTheSameDatabaseIsRefusedWhileTheFirstHoldsIt) {
+  const std::string db = path("photos.pdb");
+  PhotoList list;
+  list.append(makePhoto(2001, gradient(3)));
+  savePhotoDatabase(list, db);
+  ReplaceLock firstLock;
+  SaveOptions first;
+  lockDatabaseForUpdate(db, firstLock, first);
+  EXPECT_EQ(first.lock, &firstLock);
+  ASSERT_TRUE(first.expected.has_value());
+  EXPECT_EQ(first.expected->size, 80u + 31736u);
+
+  ReplaceLock secondLock;
+  SaveOptions second;
+  try {
+    lockDatabaseForUpdate(db, secondLock, second, std::chrono::milliseconds(50));
+    FAIL() << "locked twice";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(std::string(error.what()), db + " is being changed by another program");
+    EXPECT_EQ(error.kind(), SaveError::Kind::kBusy);
+  }
+  list.append(makePhoto(2002, gradient(4)));
+  savePhotoDatabase(list, db, nullptr, first);
+  EXPECT_EQ(fs::file_size(db), 80u + 2 * 31736u);
+}
+
 // --- The temporary folder -----------------------------------------------------------------------
 
 // When the intermediate pictures cannot go to the temporary folder, the report names that folder

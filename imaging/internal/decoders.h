@@ -59,6 +59,11 @@ bool looksLikeTga(std::span<const std::uint8_t> bytes);
 // structure too broken to follow.
 void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPixels);
 
+// Walks a JPEG file's markers and refuses, before libjpeg allocates anything for the picture, a
+// file whose scans would take too long to decode ("Picture too complex to decode.") or whose scan
+// data is too short to hold its picture (truncated). What it cannot follow it leaves to libjpeg.
+void checkJpegScans(std::span<const std::uint8_t> file);
+
 // A corrupt, truncated or unsupported file.
 [[noreturn]] void throwFormat(const std::string& text);
 

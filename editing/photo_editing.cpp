@@ -7,6 +7,9 @@ void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture) {
   // widened again.
   ToolkitBitmap decoded;
   decodeImageFileAt32(path, decoded, requireFitsEveryZoom);
+  // The phone shows no transparency: what a viewer shows, the picture over white, is what the
+  // preview, the records and the command-line crop all start from.
+  flattenOntoWhite(decoded);
   const BitmapSize size = bitmapSize(decoded);
   const BitmapSize target = enlargedSize(size);
   if (target != size) {

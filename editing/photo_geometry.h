@@ -33,9 +33,10 @@ inline constexpr const char* kPictureTooLarge = "The picture is too large.";
 // Throws PLTextException (kToolkitErrNoMemory, kPictureTooLarge) unless fitsEveryZoom.
 void requireFitsEveryZoom(BitmapSize decoded);
 
-// Decodes the image file at path into picture at 32 bits per pixel and enlarges it to
-// enlargedSize. A picture that fails fitsEveryZoom is refused as soon as its size is read, before
-// its pixels are allocated. Throws PLTextException.
+// Decodes the image file at path into picture at 32 bits per pixel, flattens a transparent
+// picture onto white (flattenOntoWhite) and enlarges it to enlargedSize. A picture that fails
+// fitsEveryZoom is refused as soon as its size is read, before its pixels are allocated. Throws
+// PLTextException.
 void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture);
 
 // Size of the working picture for a zoom position 0..100: the shorter side fits 160 at 0 and is

@@ -1,5 +1,6 @@
 // The indexed BMP reader on arbitrary bytes: open, size, every row in batches of varying size,
 // close.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,26 +16,30 @@ namespace {
 // Rows of more than this many bytes are not read; the reader handles them the same way.
 constexpr std::uint64_t kMaxBufferBytes = 1u << 22;
 
-const std::string& inputPath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/fuzz_bmpreader_XXXXXX";
-    const int descriptor = mkstemp(name);
-    if (descriptor < 0) {
+// The reader opens a path. The input lives in an anonymous memory file, reached through its
+// descriptor's name under /proc: nothing is ever written to a folder, so a run that ends by a
+// crash, a timeout or a kill leaves no file behind.
+int inputDescriptor() {
+  static const int descriptor = [] {
+    const int made = memfd_create("fuzz_bmpreader", 0);
+    if (made < 0) {
       std::abort();
     }
-    close(descriptor);
-    std::atexit([] { unlink(inputPath().c_str()); });
-    return std::string(name);
+    return made;
   }();
+  return descriptor;
+}
+
+const std::string& inputPath() {
+  static const std::string path = "/proc/self/fd/" + std::to_string(inputDescriptor());
   return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(inputPath().c_str(), "wb");
-  if (file == nullptr || (size != 0 && std::fwrite(data, 1, size, file) != size) ||
-      std::fclose(file) != 0) {
+  if (ftruncate(inputDescriptor(), 0) != 0 ||
+      (size != 0 && pwrite(inputDescriptor(), data, size, 0) != static_cast<ssize_t>(size))) {
     std::abort();
   }
 

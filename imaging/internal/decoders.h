@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "imaging/toolkit.h"
 
@@ -18,11 +19,14 @@ struct DecodeSource {
   // The caller wants 32 bits per pixel: a decoder whose library writes that layout may decode
   // straight into it (alpha 255 where the file has none); any other result is widened after.
   bool at32 = false;
+  // The file as the user named it, for the libraries that put a file name into their messages;
+  // empty for bytes that come from no file.
+  std::string_view name = {};
 
   // The same budget and check for a stream embedded in this one, decoded at its own depth (the
   // decoder around it works on what it gets).
   DecodeSource inner(std::span<const std::uint8_t> part) const {
-    return DecodeSource{part, maxPixels, acceptSize, false};
+    return DecodeSource{part, maxPixels, acceptSize, false, name};
   }
 };
 

@@ -59,8 +59,9 @@ bool looksLikeTga(std::span<const std::uint8_t> bytes);
 
 // Holds every size a HEIF file states inside to maxPixels before libheif sees the file: each
 // item's declared size, the output size of grids and overlays, and the coded size in HEVC and AV1
-// parameter sets, wherever they are carried. Throws like checkDimensions, or a format error for a
-// structure too broken to follow.
+// parameter sets, wherever they are carried; and the parts a grid or an overlay is decoded from,
+// which together may not declare more than a coded picture ("Picture too complex to decode.").
+// Throws like checkDimensions, or a format error for a structure too broken to follow.
 void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPixels);
 
 // Walks a JPEG file's markers and refuses, before libjpeg allocates anything for the picture, a

@@ -294,4 +294,74 @@ constexpr BudgetCase kBudget[] = {
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScanBudget, ::testing::ValuesIn(kBudget));
 
+// --- HEIF grids
+// -----------------------------------------------------------------------------------
+
+// heif-memory-bomb.heic with its tile (item 1) declaring 16384 × 16384 and its grid (item 2) made
+// of that tile named `references` times. Byte positions are those of the kept file.
+std::vector<std::uint8_t> gridOfOneTileNamed(unsigned references) {
+  std::vector<std::uint8_t> heif = readFixture("regressions/heif-memory-bomb.heic");
+  auto at = [&](std::size_t i) {
+    return std::uint32_t{heif[i]} << 24 | std::uint32_t{heif[i + 1]} << 16 |
+           std::uint32_t{heif[i + 2]} << 8 | heif[i + 3];
+  };
+  auto set = [&](std::size_t i, std::uint32_t value) {
+    std::vector<std::uint8_t> bytes;
+    putBe(bytes, value, 4);
+    std::copy(bytes.begin(), bytes.end(), heif.begin() + static_cast<std::ptrdiff_t>(i));
+  };
+  // 'meta' at 28, its 'iref' at 428 holding one 14-byte 'dimg' at 440 (from 2, 1 reference, 1);
+  // the tile's 'ispe' at 346 (width at 358, height at 362); in 'iloc', the tile's base offset at
+  // 125, into 'mdat'.
+  EXPECT_EQ(at(32), 0x6D657461u);   // meta
+  EXPECT_EQ(at(432), 0x69726566u);  // iref
+  EXPECT_EQ(at(444), 0x64696D67u);  // dimg
+  EXPECT_EQ(at(350), 0x69737065u);  // ispe
+  EXPECT_EQ(at(125), 0x1CEu);
+  set(358, 16384);
+  set(362, 16384);
+  const std::uint32_t grown = 2 * (references - 1);
+  std::vector<std::uint8_t> dimg;
+  putBe(dimg, 14 + grown, 4);
+  dimg.insert(dimg.end(), {'d', 'i', 'm', 'g', 0, 2});
+  putBe(dimg, references, 2);
+  for (unsigned i = 0; i < references; ++i) {
+    putBe(dimg, 1, 2);
+  }
+  heif.erase(heif.begin() + 440, heif.begin() + 454);
+  heif.insert(heif.begin() + 440, dimg.begin(), dimg.end());
+  set(28, at(28) + grown);
+  set(428, at(428) + grown);
+  set(125, at(125) + grown);
+  return heif;
+}
+
+struct GridCase {
+  unsigned references;
+  bool tooComplex;
+};
+void PrintTo(const GridCase& c, std::ostream* os) {
+  *os << c.references << " references";
+}
+
+class HeifGridWork : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(HeifGridWork, PartsDeclaringMoreThanACodedPictureAreRefused) {
+  // The pixel budget's coded picture is twice the budget: two tiles of the whole budget pass this
+  // check (and are refused later for the grid's own size), three do not.
+  const GridCase& c = GetParam();
+  const std::vector<std::uint8_t> heif = gridOfOneTileNamed(c.references);
+  std::string text;
+  try {
+    decoders::checkHeifInnerSizes(heif, std::uint64_t{16384} * 16384);
+  } catch (const PLTextException& e) {
+    text = e.text();
+  }
+  EXPECT_EQ(text == "Picture too complex to decode.", c.tooComplex) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Heif, HeifGridWork,
+                         ::testing::Values(GridCase{1, false}, GridCase{2, false},
+                                           GridCase{3, true}, GridCase{60000, true}));
+
 }  // namespace

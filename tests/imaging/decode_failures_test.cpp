@@ -103,6 +103,20 @@ TEST(DecodeFile, MissingFilesAndFoldersAreFileErrors) {
   expectUntouched(bitmap);
 }
 
+TEST(DecodeFile, ATiffErrorNamesTheUsersFile) {
+  // The first directory's offset points past the end of the file.
+  std::vector<std::uint8_t> tiff = readFixture("quad.tif");
+  tiff[4] = tiff[5] = 0xFF;
+  tiff[6] = tiff[7] = 0;
+  TempFile file(tiff, "holiday.tif");
+  ToolkitBitmap bitmap = sentinel();
+  std::string message;
+  EXPECT_EQ(codeOfFile(file.path(), bitmap, &message), kToolkitErrFormat);
+  EXPECT_NE(message.find(file.path()), std::string::npos) << message;
+  EXPECT_EQ(message.find("picture.tif"), std::string::npos) << message;
+  expectUntouched(bitmap);
+}
+
 struct FixtureCase {
   const char* file;
 };

@@ -15,10 +15,10 @@ namespace decoders {
 namespace {
 
 // Block visits one decode may make: a scan costs one visit per 8 × 8 block of each component it
-// covers. This is about 20 full passes over the three components of the largest picture we
-// accept; real progressive files make fewer than 10. At the speed of libjpeg's slowest scans here
-// (refinement scans, about 60 ns a block) it stays well within 30 seconds.
-constexpr std::uint64_t kMaxBlockVisits = std::uint64_t{1} << 28;
+// covers. That is twice what libjpeg's own progressive script needs for the largest colour picture
+// we accept, and hundreds of scans over a phone photo. At the pace of libjpeg's slowest scans
+// (refinements), measured on a busy machine at about 90 ns a visit, it stays near 12 seconds.
+constexpr std::uint64_t kMaxBlockVisits = std::uint64_t{1} << 27;
 
 // Beyond this a file is refused whatever its size: a small picture with thousands of scans is
 // no photo, and each scan has a cost of its own.

@@ -285,11 +285,12 @@ TEST_P(JpegScanBudget, RefusesWorkBeyondTheBudgetBeforeDecoding) {
   }
 }
 
-// 16384² in grey is 2048² blocks, 2^22 a scan: 64 scans make 2^28 block visits, the budget. A
+// 16384² in grey is 2048² blocks, 2^22 a scan: 32 scans make 2^27 block visits, the budget. A
 // small picture is held to 1000 scans, whatever they cost.
 constexpr BudgetCase kBudget[] = {
-    {16384, 64, false}, {16384, 65, true},   {8, 1000, false},
-    {8, 1001, true},    {4096, 1000, false},  // 2^18 blocks a scan: well within
+    {16384, 32, false}, {16384, 33, true},   {8, 1000, false},
+    {8, 1001, true},    {2048, 1000, false},  // 2^16 blocks a scan: well within
+    {4096, 1000, true},                       // 2^18 blocks a scan: 2^28 in all
 };
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScanBudget, ::testing::ValuesIn(kBudget));

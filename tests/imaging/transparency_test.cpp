@@ -241,8 +241,11 @@ std::vector<std::uint8_t> bmpPlainFourthByteStray(const Picture& p) {
   return bmpOf(p, false, 0x40);
 }
 
-// A Photoshop file with red, green, blue and a transparency channel, uncompressed.
-std::vector<std::uint8_t> psdOf(const Picture& p) {
+// A Photoshop file with red, green, blue and a fourth channel, uncompressed. Marked as the
+// composite's transparency (a negative layer count), the composite is stored over white, as
+// Photoshop stores it; unmarked, the fourth channel is a saved selection and the colours are as
+// they are.
+std::vector<std::uint8_t> psdOf(const Picture& p, bool transparency) {
   std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S'};
   putBe(psd, 1, 2);
   psd.resize(psd.size() + 6, 0);
@@ -253,14 +256,33 @@ std::vector<std::uint8_t> psdOf(const Picture& p) {
   putBe(psd, 3, 2);  // RGB
   putBe(psd, 0, 4);  // colour mode data
   putBe(psd, 0, 4);  // image resources
-  putBe(psd, 0, 4);  // layers and masks
+  if (transparency) {
+    putBe(psd, 8, 4);       // layers and masks: a layer information of 4 bytes
+    putBe(psd, 4, 4);       // layer information: the count and padding
+    putBe(psd, 0xFFFF, 2);  // one layer, the composite's transparency in the first extra channel
+    putBe(psd, 0, 2);
+  } else {
+    putBe(psd, 0, 4);
+  }
   putBe(psd, 0, 2);  // raw
   for (const int channel : {2, 1, 0, 3}) {
     for (int i = 0; i < kSide * kSide; ++i) {
-      psd.push_back(p.bgra[4 * static_cast<std::size_t>(i) + static_cast<std::size_t>(channel)]);
+      const std::uint8_t* px = p.bgra.data() + 4 * static_cast<std::size_t>(i);
+      const int value = px[channel];
+      const int alpha = px[3];
+      psd.push_back(static_cast<std::uint8_t>(
+          transparency && channel != 3 ? (value * alpha + 255 * (255 - alpha) + 127) / 255
+                                       : value));
     }
   }
   return psd;
+}
+
+std::vector<std::uint8_t> psdWithTransparency(const Picture& p) {
+  return psdOf(p, true);
+}
+std::vector<std::uint8_t> psdWithSelectionChannel(const Picture& p) {
+  return psdOf(p, false);
 }
 
 // HEIC or AVIF through libheif's encoder, lossless where it can; empty when this libheif has no
@@ -411,7 +433,8 @@ const AlphaCase kAlphaCases[] = {
     {"bmp_alpha_mask", bmpWithAlphaMask, 128, false, 0, true},
     {"bmp_plain_fourth_byte_zero", bmpPlainFourthByteZero, 128, false, 0, false},
     {"bmp_plain_fourth_byte_stray", bmpPlainFourthByteStray, 128, false, 0, false},
-    {"psd", psdOf, 128, false, 0, true},
+    {"psd_transparency", psdWithTransparency, 128, false, 0, true},
+    {"psd_selection_channel", psdWithSelectionChannel, 128, false, 0, false},
     {"heic", heicOf, 128, false, 8, true},
     {"avif", avifOf, 128, false, 8, true},
 };

@@ -5,9 +5,9 @@
 // scans would take minutes, is refused here for the price of one pass over its bytes.
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "decoders.h"
 
@@ -32,13 +32,12 @@ struct Component {
 struct Frame {
   bool seen = false;
   bool huffmanDct = false;  // a Huffman-coded DCT frame: every code is at least one bit long
-  std::array<Component, 4> components{};
-  std::size_t componentCount = 0;
+  std::vector<Component> components;
 
   std::uint64_t blocksOf(std::uint8_t id) const {
-    for (std::size_t i = 0; i < componentCount; ++i) {
-      if (components[i].id == id) {
-        return components[i].blocks;
+    for (const Component& component : components) {
+      if (component.id == id) {
+        return component.blocks;
       }
     }
     return 0;
@@ -63,14 +62,15 @@ Frame readFrame(std::uint8_t marker, ByteReader& in) {
   const std::uint64_t height = in.u16be();
   const std::uint64_t width = in.u16be();
   const std::size_t count = in.u8();
-  if (count == 0 || count > frame.components.size() || width == 0 || height == 0) {
+  if (count == 0 || width == 0 || height == 0) {
     // libjpeg refuses such a frame itself (or, for a height given later, does not take it).
     frame.seen = false;
     return frame;
   }
-  std::array<std::uint8_t, 4> sampling{};
+  std::vector<std::uint8_t> sampling(count);
   int maxH = 1;
   int maxV = 1;
+  frame.components.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     frame.components[i].id = in.u8();
     sampling[i] = in.u8();
@@ -85,7 +85,6 @@ Frame readFrame(std::uint8_t marker, ByteReader& in) {
     const std::uint64_t rows = ceilDiv(ceilDiv(height * v, static_cast<std::uint64_t>(maxV)), 8);
     frame.components[i].blocks = columns * rows;
   }
-  frame.componentCount = count;
   return frame;
 }
 

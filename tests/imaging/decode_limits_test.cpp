@@ -242,14 +242,19 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, DecodeDamagedJpeg, ::testing::ValuesIn(kDamage),
 
 // --- The JPEG scan budget ----------------------------------------------------------------------
 
-// A progressive grey JPEG's structure, without pixels worth decoding: a frame of side × side and
-// `scans` AC scans of the one component, each with one byte of data. Enough for the marker walk,
-// which reads no entropy data of AC scans.
-std::vector<std::uint8_t> progressiveGreyScans(int side, int scans) {
-  std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08};
+// A progressive JPEG's structure, without pixels worth decoding: a frame of side × side with
+// `components` components at full resolution and `scans` AC scans of the first, each with one
+// byte of data. Enough for the marker walk, which reads no entropy data of AC scans.
+std::vector<std::uint8_t> progressiveScans(int side, int components, int scans) {
+  std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC2};
+  putBe(jpeg, 8 + 3 * static_cast<std::uint64_t>(components), 2);
+  jpeg.push_back(8);
   putBe(jpeg, static_cast<std::uint64_t>(side), 2);
   putBe(jpeg, static_cast<std::uint64_t>(side), 2);
-  jpeg.insert(jpeg.end(), {0x01, 0x01, 0x11, 0x00});
+  jpeg.push_back(static_cast<std::uint8_t>(components));
+  for (int c = 1; c <= components; ++c) {
+    jpeg.insert(jpeg.end(), {static_cast<std::uint8_t>(c), 0x11, 0x00});
+  }
   for (int i = 0; i < scans; ++i) {
     // SOS: one component (id 1, tables 0/0), spectral 1 to 63, approximation 0.
     jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x00, 0x00});
@@ -260,18 +265,19 @@ std::vector<std::uint8_t> progressiveGreyScans(int side, int scans) {
 
 struct BudgetCase {
   int side;
+  int components;
   int scans;
   bool refused;
 };
 void PrintTo(const BudgetCase& c, std::ostream* os) {
-  *os << c.side << "² with " << c.scans << " scans";
+  *os << c.side << "² in " << c.components << " components with " << c.scans << " scans";
 }
 
 class JpegScanBudget : public ::testing::TestWithParam<BudgetCase> {};
 
 TEST_P(JpegScanBudget, RefusesWorkBeyondTheBudgetBeforeDecoding) {
   const BudgetCase& c = GetParam();
-  const std::vector<std::uint8_t> jpeg = progressiveGreyScans(c.side, c.scans);
+  const std::vector<std::uint8_t> jpeg = progressiveScans(c.side, c.components, c.scans);
   if (c.refused) {
     try {
       decoders::checkJpegScans(jpeg);
@@ -285,12 +291,14 @@ TEST_P(JpegScanBudget, RefusesWorkBeyondTheBudgetBeforeDecoding) {
   }
 }
 
-// 16384² in grey is 2048² blocks, 2^22 a scan: 32 scans make 2^27 block visits, the budget. A
-// small picture is held to 1000 scans, whatever they cost.
+// A 16384² component is 2048² blocks, 2^22 a scan: 32 scans make 2^27 block visits, the budget,
+// however many components the frame has (libjpeg takes up to 10). A small picture is held to
+// 1000 scans, whatever they cost.
 constexpr BudgetCase kBudget[] = {
-    {16384, 32, false}, {16384, 33, true},   {8, 1000, false},
-    {8, 1001, true},    {2048, 1000, false},  // 2^16 blocks a scan: well within
-    {4096, 1000, true},                       // 2^18 blocks a scan: 2^28 in all
+    {16384, 1, 32, false}, {16384, 1, 33, true}, {16384, 3, 33, true},   {16384, 5, 33, true},
+    {8, 1, 1000, false},   {8, 1, 1001, true},   {2048, 1, 1000, false},  // 2^16 blocks a scan:
+                                                                          // well within
+    {4096, 1, 1000, true},  // 2^18 blocks a scan: 2^28 in all
 };
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScanBudget, ::testing::ValuesIn(kBudget));

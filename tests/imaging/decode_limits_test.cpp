@@ -293,17 +293,11 @@ TEST_P(JpegScanBudget, RefusesWorkBeyondTheBudgetBeforeDecoding) {
 
 // A 16384² component is 2048² blocks, 2^22 a scan: 32 scans make 2^27 block visits, the budget,
 // however many components the frame has (libjpeg takes up to 10). A small picture is held to
-// 1000 scans, whatever they cost.
+// 1000 scans, whatever they cost: 2048² at 2^16 blocks a scan stays well within, 4096² at 2^18
+// makes 2^28 in all.
 constexpr BudgetCase kBudget[] = {
-    {16384, 1, 32, false},
-    {16384, 1, 33, true},
-    {16384, 3, 33, true},
-    {16384, 5, 33, true},
-    {8, 1, 1000, false},
-    {8, 1, 1001, true},
-    {2048, 1, 1000, false},  // 2^16 blocks a scan:
-                             // well within
-    {4096, 1, 1000, true},   // 2^18 blocks a scan: 2^28 in all
+    {16384, 1, 32, false}, {16384, 1, 33, true}, {16384, 3, 33, true},   {16384, 5, 33, true},
+    {8, 1, 1000, false},   {8, 1, 1001, true},   {2048, 1, 1000, false}, {4096, 1, 1000, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScanBudget, ::testing::ValuesIn(kBudget));

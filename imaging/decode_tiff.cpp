@@ -89,6 +89,27 @@ void unpremultiply(std::span<std::uint8_t> bgra) {
   }
 }
 
+// JPEG-compressed strips or tiles are each a JPEG stream, decoded by libjpeg with libtiff's own
+// limit of 100 scans apiece: thousands of tiles can still add up to minutes. The streams are
+// walked first, against one budget for the picture.
+void checkJpegStrips(TIFF* tif, std::span<const std::uint8_t> file) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  if (compression != COMPRESSION_JPEG) {
+    return;
+  }
+  const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  std::uint64_t visits = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+    const std::uint64_t length = TIFFGetStrileByteCount(tif, i);
+    if (offset < file.size() && length >= 2 && length <= file.size() - offset) {
+      checkJpegScans(
+          file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)), visits);
+    }
+  }
+}
+
 [[noreturn]] void failTiff(const MemoryFile& file) {
   throwFormat("Corrupt TIFF file" + (file.firstError.empty() ? "" : ": " + file.firstError) + ".");
 }
@@ -132,6 +153,7 @@ void decodeTiff(const DecodeSource& source, ToolkitBitmap& out) {
   if (!TIFFRGBAImageOK(tif, message)) {
     throwFormat(std::string("Unsupported TIFF file: ") + message + ".");
   }
+  checkJpegStrips(tif, source.bytes);
   std::uint16_t photometric = 0;
   TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
   const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;

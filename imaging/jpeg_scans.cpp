@@ -116,10 +116,14 @@ std::size_t entropyDataEnd(std::span<const std::uint8_t> bytes, std::size_t from
 }  // namespace
 
 void checkJpegScans(std::span<const std::uint8_t> file) {
+  std::uint64_t visits = 0;
+  checkJpegScans(file, visits);
+}
+
+void checkJpegScans(std::span<const std::uint8_t> file, std::uint64_t& visits) {
   ByteReader in(file, "JPEG");
   in.skip(2);  // start of image
   Frame frame;
-  std::uint64_t visits = 0;
   std::uint32_t scans = 0;
   while (!in.atEnd()) {
     // Bytes between markers are skipped, as libjpeg skips them (with a warning).

@@ -69,6 +69,11 @@ void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPi
 // data is too short to hold its picture (truncated). What it cannot follow it leaves to libjpeg.
 void checkJpegScans(std::span<const std::uint8_t> file);
 
+// The same for one of several JPEG streams decoded for one picture (the strips or tiles of a TIFF):
+// visits is the block visits of the streams before, and grows by this one's; the budget holds for
+// them together.
+void checkJpegScans(std::span<const std::uint8_t> stream, std::uint64_t& visits);
+
 // A corrupt, truncated or unsupported file.
 [[noreturn]] void throwFormat(const std::string& text);
 

@@ -3,6 +3,7 @@
 // real cameras write still decode.
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -301,6 +304,50 @@ constexpr BudgetCase kBudget[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScanBudget, ::testing::ValuesIn(kBudget));
+
+// --- JPEG strips in TIFF
+// --------------------------------------------------------------------------
+
+// A 16 × 16 RGB TIFF in JPEG compression, in one strip: libtiff's encoder, or, with strip given,
+// those bytes written raw as the strip.
+std::vector<std::uint8_t> jpegTiff(const std::vector<std::uint8_t>* strip) {
+  TempDir dir;
+  const std::string path = dir.file("jpeg.tif");
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  EXPECT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 16);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 16);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  if (strip != nullptr) {
+    EXPECT_GT(TIFFWriteRawStrip(tif, 0, const_cast<std::uint8_t*>(strip->data()),
+                                static_cast<tmsize_t>(strip->size())),
+              0);
+  } else {
+    std::vector<std::uint8_t> row(3 * 16, 0x80);
+    for (std::uint32_t y = 0; y < 16; ++y) {
+      EXPECT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    }
+  }
+  TIFFClose(tif);
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TiffJpegStrips, AreHeldToTheJpegScanBudget) {
+  // The strip declares 16384² and repeats its scan past the budget: refused before libjpeg sees it.
+  const std::vector<std::uint8_t> bomb = progressiveScans(16384, 1, 33);
+  const Outcome refused = decodeBytes(jpegTiff(&bomb), PictureSizeCheck());
+  EXPECT_EQ(refused.code, kToolkitErrFormat);
+  EXPECT_EQ(refused.text, "Picture too complex to decode.");
+  // A strip libtiff's own encoder wrote decodes.
+  const Outcome decoded = decodeBytes(jpegTiff(nullptr), PictureSizeCheck());
+  EXPECT_EQ(decoded.code, -1) << decoded.text;
+}
 
 // --- HEIF grids
 // -----------------------------------------------------------------------------------

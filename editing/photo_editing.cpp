@@ -13,6 +13,9 @@ void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
       alsoCheck(size);
     }
   });
+  // The phone shows no transparency: what a viewer shows, the picture over white, is what the
+  // preview, the records and the command-line crop all start from.
+  flattenOntoWhite(decoded);
   const BitmapSize size = bitmapSize(decoded);
   const BitmapSize target = enlargedSize(size);
   if (target != size) {

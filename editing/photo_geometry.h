@@ -33,10 +33,11 @@ inline constexpr const char* kPictureTooLarge = "The picture is too large.";
 // Throws PLTextException (kToolkitErrNoMemory, kPictureTooLarge) unless fitsEveryZoom.
 void requireFitsEveryZoom(BitmapSize decoded);
 
-// Decodes the image file at path into picture at 32 bits per pixel and enlarges it to
-// enlargedSize. A picture that fails fitsEveryZoom is refused as soon as its size is read, before
-// its pixels are allocated; one that passes is then handed to alsoCheck, when given, which may
-// refuse it too (or wait for memory). Throws PLTextException.
+// Decodes the image file at path into picture at 32 bits per pixel, flattens a transparent
+// picture onto white (flattenOntoWhite) and enlarges it to enlargedSize. A picture that fails
+// fitsEveryZoom is refused as soon as its size is read, before its pixels are allocated; one that
+// passes is then handed to alsoCheck, when given, which may refuse it too (or wait for memory).
+// Throws PLTextException.
 void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
                       const PictureSizeCheck& alsoCheck = {});
 

@@ -13,11 +13,13 @@
 // that the size checks and every decoding path are reached.
 inline constexpr std::uint64_t kFuzzMaxPixels = std::uint64_t{1} << 22;
 
+// at32: the decoder is asked for 32 bits per pixel, as a photo is taken from a file.
 inline void fuzzDecoder(void (*decode)(const DecodeSource&, ToolkitBitmap&),
-                        const std::uint8_t* data, std::size_t size) {
+                        const std::uint8_t* data, std::size_t size, bool at32 = false) {
   ToolkitBitmap bitmap;
   try {
-    decode(DecodeSource{std::span<const std::uint8_t>(data, size), kFuzzMaxPixels}, bitmap);
+    decode(DecodeSource{std::span<const std::uint8_t>(data, size), kFuzzMaxPixels, nullptr, at32},
+           bitmap);
   } catch (const PLTextException&) {
     return;  // the right answer to a bad file; what the decoder had filled in is dropped
   }

@@ -1,11 +1,11 @@
 // The indexed BMP reader on arbitrary bytes: open, size, every row in batches of varying size,
 // close.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,31 +16,35 @@ namespace {
 // Rows of more than this many bytes are not read; the reader handles them the same way.
 constexpr std::uint64_t kMaxBufferBytes = 1u << 22;
 
-// The input goes to a file without a name (std::tmpfile), which the reader opens again through
-// /proc/self/fd: nothing is left behind, however the run ends.
-struct Input {
-  std::FILE* file = nullptr;
-  std::string path;
-};
+// The reader opens a path. The input lives in an anonymous memory file, reached through its
+// descriptor's name under /proc: nothing is ever written to a folder, so a run that ends by a
+// crash, a timeout or a kill leaves no file behind.
+int inputDescriptor() {
+  static const int descriptor = [] {
+    const int made = memfd_create("fuzz_bmpreader", 0);
+    if (made < 0) {
+      std::abort();
+    }
+    return made;
+  }();
+  return descriptor;
+}
 
-Input writeInput(const std::uint8_t* data, std::size_t size) {
-  Input input{std::tmpfile(), {}};
-  if (input.file == nullptr || (size != 0 && std::fwrite(data, 1, size, input.file) != size) ||
-      std::fflush(input.file) != 0) {
-    std::abort();
-  }
-  input.path = "/proc/self/fd/" + std::to_string(fileno(input.file));
-  return input;
+const std::string& inputPath() {
+  static const std::string path = "/proc/self/fd/" + std::to_string(inputDescriptor());
+  return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Input input = writeInput(data, size);
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(input.file, std::fclose);
+  if (ftruncate(inputDescriptor(), 0) != 0 ||
+      (size != 0 && pwrite(inputDescriptor(), data, size, 0) != static_cast<ssize_t>(size))) {
+    std::abort();
+  }
 
   BmpReader reader;
-  if (bmpOpen(&reader, input.path.c_str()) != 1) {
+  if (bmpOpen(&reader, inputPath().c_str()) != 1) {
     if (reader.descriptor != -1) {
       std::abort();
     }

@@ -35,8 +35,10 @@ run() {
   mkdir -p "$corpus" "$build/artifacts/$t"
   (cd "$root/tests/data/images" && for p in ${seeds[$t]}; do cp -n $p "$corpus/" 2>/dev/null || true; done)
   cp -n "$root"/tests/data/images/regressions/* "$corpus/" 2>/dev/null || true
+  # Inputs up to 64 KB: the fixtures are far smaller, and a large kept input (a cut photo) would
+  # otherwise make libFuzzer try inputs of its size, a few dozen a second.
   nice -n 10 "$build/fuzz/fuzz_decode_$t" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
-    -malloc_limit_mb=2048 \
+    -malloc_limit_mb=2048 -max_len=65536 \
     -timeout=30 -artifact_prefix="$build/artifacts/$t/" >"$build/fuzz_decode_$t.log" 2>&1 || true
   echo "$t: $(grep -o 'Done [0-9]* runs' "$build/fuzz_decode_$t.log" || echo 'stopped early, see log')"
 }

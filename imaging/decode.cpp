@@ -110,7 +110,7 @@ void decodeFile(const std::string& path, ToolkitBitmap& bitmap, const PictureSiz
                           "Windows metafiles (.wmf, .emf) cannot be drawn on this platform.");
   }
   const std::vector<std::uint8_t> bytes = readWholeFile(path);
-  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels, &acceptSize, at32}, bitmap);
+  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels, &acceptSize, at32, path}, bitmap);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // GIF through giflib: the first frame, 8-bit with its colour table, on the logical screen filled
-// with the background colour.
+// with the background colour. A frame with a transparent colour comes out 32-bit instead, its
+// pixels of that colour (and the screen around the frame) transparent.
 
 #include <gif_lib.h>
 
@@ -29,6 +30,25 @@ int readFromMemory(GifFileType* gif, GifByteType* buffer, int wanted) {
 [[noreturn]] void failGif(int code) {
   const char* text = GifErrorString(code);
   throwFormat(std::string("Corrupt GIF file: ") + (text != nullptr ? text : "unknown error") + ".");
+}
+
+// The 8-bit picture at 32 bits with alpha: 0 where a pixel has the transparent index, else 255.
+void withTransparentIndex(ToolkitBitmap& picture, std::uint8_t transparent) {
+  ToolkitBitmap result;
+  createBitmapForOverwrite(result, picture.width(), picture.height(), 32, true, {});
+  const std::vector<PaletteEntry>& palette = picture.palette();
+  for (int y = 0; y < picture.height(); ++y) {
+    const std::uint8_t* in = picture.row(y);
+    std::uint8_t* out = result.row(y);
+    for (int x = 0; x < picture.width(); ++x, out += 4) {
+      const PaletteEntry& colour = palette[in[x]];
+      out[0] = colour.blue;
+      out[1] = colour.green;
+      out[2] = colour.red;
+      out[3] = in[x] == transparent ? 0 : 255;
+    }
+  }
+  swapBitmaps(picture, result);
 }
 
 }  // namespace
@@ -144,6 +164,9 @@ void decodeGif(const DecodeSource& source, ToolkitBitmap& out) {
     for (int y = 0; y < frame.Height; ++y) {
       readRow(y);
     }
+  }
+  if (transparent >= 0) {
+    withTransparentIndex(out, static_cast<std::uint8_t>(transparent));
   }
 }
 

@@ -11,29 +11,11 @@
 namespace decoders {
 namespace {
 
-// A progressive file may repeat scans without end, each one a pass over the whole picture; real
-// encoders write a dozen at most.
-constexpr int kMaxScans = 1000;
-
-struct ScanLimit {
-  jpeg_progress_mgr manager;  // first, so libjpeg's pointer to it is a pointer to this
-};
-
-void checkScanCount(j_common_ptr cinfo) {
-  if (cinfo->is_decompressor) {
-    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > kMaxScans) {
-      failJpeg(cinfo, "Too many scans in the JPEG file");
-    }
-  }
-}
-
 // Everything the guarded steps touch. Steps are plain functions over this record: no object with
 // a destructor is alive while libjpeg may jump out.
 struct JpegJob {
   jpeg_decompress_struct cinfo;
   JpegErrorHook hook;
-  ScanLimit scanLimit;
   const std::uint8_t* data;
   std::size_t size;
   unsigned long memoryLimit;
@@ -48,8 +30,6 @@ void openStep(void* context) {
   jpeg_create_decompress(&job.cinfo);
   job.created = true;
   job.cinfo.mem->max_memory_to_use = static_cast<long>(job.memoryLimit);
-  job.scanLimit.manager.progress_monitor = checkScanCount;
-  job.cinfo.progress = &job.scanLimit.manager;
   jpeg_mem_src(&job.cinfo, job.data, static_cast<unsigned long>(job.size));
   jpeg_save_markers(&job.cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&job.cinfo, TRUE);
@@ -142,6 +122,8 @@ void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
   }
   jpeg_decompress_struct& cinfo = job.cinfo;
   checkPictureSize(source, cinfo.image_width, cinfo.image_height);
+  // Before libjpeg allocates the picture's coefficients and reads its scans.
+  checkJpegScans(source.bytes);
   // Saved markers live in libjpeg's per-image pool, which finishing the decompression frees.
   const int orientation = orientationOf(cinfo);
 

@@ -21,6 +21,17 @@ enum ColourMode : std::uint16_t {
   kDuotone = 8,
 };
 
+// Photoshop marks a composite with transparency by a negative layer count in the layer
+// information: its first extra channel is then the transparency. Otherwise extra channels are
+// saved selections or spot colours, which say nothing about what shows.
+bool hasMergedTransparency(std::span<const std::uint8_t> layersAndMasks) {
+  ByteReader in(layersAndMasks, "PSD");
+  if (in.remaining() < 6 || in.u32be() < 2) {
+    return false;
+  }
+  return static_cast<std::int16_t>(in.u16be()) < 0;
+}
+
 }  // namespace
 
 void decodePsd(const DecodeSource& source, ToolkitBitmap& out) {
@@ -45,7 +56,7 @@ void decodePsd(const DecodeSource& source, ToolkitBitmap& out) {
 
   const std::span<const std::uint8_t> colourData = in.take(in.u32be());
   in.skip(in.u32be());  // image resources
-  in.skip(in.u32be());  // layers and masks
+  const bool transparency = hasMergedTransparency(in.take(in.u32be()));
   const std::uint16_t compression = in.u16be();
   if (compression > 1) {
     throwFormat("Unsupported PSD compression.");
@@ -53,7 +64,7 @@ void decodePsd(const DecodeSource& source, ToolkitBitmap& out) {
 
   // The composite holds every channel one after the other, each as height rows; we need the
   // colour channels and, after them, the transparency when there is one.
-  const bool alpha = channels > colourChannels && mode != kIndexed;
+  const bool alpha = transparency && channels > colourChannels && mode != kIndexed;
   const std::size_t used = colourChannels + (alpha ? 1 : 0);
   const std::size_t rowBytes =
       static_cast<std::size_t>(width) * static_cast<std::size_t>(depth / 8);
@@ -147,10 +158,11 @@ void decodePsd(const DecodeSource& source, ToolkitBitmap& out) {
     int a = 255;
     if (keepAlpha) {
       a = alphaPlane[i];
-      // The composite is matted against white: take the white back out, within range, for any
+      // The composite is matted against white: take the white back out, to the nearest step
+      // (put over white again, that gives back the stored colour exactly), within range for any
       // colour a damaged file may hold.
       auto unmatte = [a](int v) {
-        return a == 0 ? 0 : std::clamp((v - 255 + a) * 255 / a, 0, 255);
+        return a == 0 ? 0 : std::clamp(((v - 255 + a) * 255 + a / 2) / a, 0, 255);
       };
       r = unmatte(r);
       g = unmatte(g);

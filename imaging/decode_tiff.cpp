@@ -76,6 +76,40 @@ int warningHandler(TIFF*, void*, const char*, const char*, va_list) {
   return 1;
 }
 
+// Colour divided by alpha, to the nearest byte (the toolkit's alpha is straight). Composited onto
+// white again this gives back exactly the premultiplied colour plus 255 − alpha: the division's
+// error is below half a step once multiplied by alpha / 255. A colour above its alpha (broken
+// data) is held to 255.
+void unpremultiply(std::span<std::uint8_t> bgra) {
+  const unsigned alpha = bgra[3];
+  for (std::size_t c = 0; c < 3; ++c) {
+    bgra[c] = alpha == 0
+                  ? 0
+                  : static_cast<std::uint8_t>(std::min(255u, (bgra[c] * 255u + alpha / 2) / alpha));
+  }
+}
+
+// JPEG-compressed strips or tiles are each a JPEG stream, decoded by libjpeg with libtiff's own
+// limit of 100 scans apiece: thousands of tiles can still add up to minutes. The streams are
+// walked first, against one budget for the picture.
+void checkJpegStrips(TIFF* tif, std::span<const std::uint8_t> file) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  if (compression != COMPRESSION_JPEG) {
+    return;
+  }
+  const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  std::uint64_t visits = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+    const std::uint64_t length = TIFFGetStrileByteCount(tif, i);
+    if (offset < file.size() && length >= 2 && length <= file.size() - offset) {
+      checkJpegScans(
+          file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)), visits);
+    }
+  }
+}
+
 [[noreturn]] void failTiff(const MemoryFile& file) {
   throwFormat("Corrupt TIFF file" + (file.firstError.empty() ? "" : ": " + file.firstError) + ".");
 }
@@ -94,9 +128,10 @@ void decodeTiff(const DecodeSource& source, ToolkitBitmap& out) {
   // may take.
   TIFFOpenOptionsSetMaxSingleMemAlloc(options,
                                       static_cast<tmsize_t>(source.maxPixels * 8 + (1u << 20)));
-  // "m": never map the file, we hand over memory already.
-  TIFF* tif = TIFFClientOpenExt("picture.tif", "rm", &file, readProc, writeProc, seekProc,
-                                closeProc, sizeProc, mapProc, unmapProc, options);
+  // "m": never map the file, we hand over memory already. libtiff names the file in its messages.
+  const std::string name = source.name.empty() ? "TIFF data" : std::string(source.name);
+  TIFF* tif = TIFFClientOpenExt(name.c_str(), "rm", &file, readProc, writeProc, seekProc, closeProc,
+                                sizeProc, mapProc, unmapProc, options);
   TIFFOpenOptionsFree(options);
   if (tif == nullptr) {
     failTiff(file);
@@ -118,12 +153,21 @@ void decodeTiff(const DecodeSource& source, ToolkitBitmap& out) {
   if (!TIFFRGBAImageOK(tif, message)) {
     throwFormat(std::string("Unsupported TIFF file: ") + message + ".");
   }
+  checkJpegStrips(tif, source.bytes);
+  std::uint16_t photometric = 0;
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
   std::uint16_t extraCount = 0;
   std::uint16_t* extraKinds = nullptr;
-  bool alpha = false;
+  std::uint16_t alphaKind = EXTRASAMPLE_UNSPECIFIED;
   if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0) {
-    alpha = extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
+    alphaKind = extraKinds[0];
   }
+  const bool alpha = alphaKind == EXTRASAMPLE_ASSOCALPHA || alphaKind == EXTRASAMPLE_UNASSALPHA;
+  // libtiff's RGBA reader hands colour multiplied by alpha: associated alpha as the file stores
+  // it, and unassociated alpha in colour pictures multiplied on the way. Grey with unassociated
+  // alpha it passes through as stored.
+  const bool premultiplied = alphaKind == EXTRASAMPLE_ASSOCALPHA || (alpha && !grey);
 
   Resolution resolution;
   float xres = 0;
@@ -153,14 +197,15 @@ void decodeTiff(const DecodeSource& source, ToolkitBitmap& out) {
     pixels[i + 1] = static_cast<std::uint8_t>(TIFFGetG(word));
     pixels[i + 2] = static_cast<std::uint8_t>(TIFFGetR(word));
     pixels[i + 3] = static_cast<std::uint8_t>(TIFFGetA(word));
+    if (premultiplied) {
+      unpremultiply(pixels.subspan(i, 4));
+    }
   }
   if (alpha) {
     swapBitmaps(out, rgba);
     return;
   }
-  std::uint16_t photometric = 0;
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-  if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) {
+  if (grey) {
     // Grey stays grey: libtiff has already turned white-is-zero and every depth into 8-bit
     // levels, equal in the three colour bytes.
     createBitmap(out, rgba.width(), rgba.height(), 8, false, resolution);

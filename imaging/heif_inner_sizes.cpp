@@ -376,6 +376,30 @@ void checkDerivedOutput(std::uint32_t type, std::span<const std::uint8_t> data,
   checkDimensions(width, height, maxPixels);
 }
 
+// For each item that derives its picture from others ('dimg' references: a grid's tiles, an
+// overlay's layers), the items it is made from, as often as they are named.
+std::map<std::uint32_t, std::vector<std::uint32_t>> derivedFrom(
+    std::span<const std::uint8_t> iref) {
+  std::map<std::uint32_t, std::vector<std::uint32_t>> parts;
+  ByteReader header(iref, "HEIF");
+  const unsigned version = header.u8();
+  header.skip(3);
+  for (const Box& reference : boxesIn(iref.subspan(header.position()), false)) {
+    if (reference.type != fourCc("dimg")) {
+      continue;
+    }
+    ByteReader in(reference.body, "HEIF");
+    auto id = [&]() -> std::uint32_t { return version == 0 ? in.u16be() : in.u32be(); };
+    const std::uint32_t from = id();
+    const unsigned count = in.u16be();
+    std::vector<std::uint32_t>& to = parts[from];
+    for (unsigned i = 0; i < count; ++i) {
+      to.push_back(id());
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPixels) {
@@ -419,6 +443,7 @@ void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPi
   // Properties, and the HEVC length field size of each item that has a configuration. An item's
   // declared size ('ispe') may be a tile's, so it is held to the coded budget.
   std::map<std::uint32_t, unsigned> hevcLengthSize;
+  std::map<std::uint32_t, std::uint64_t> declaredPixels;  // by item, from its 'ispe'
   if (const Box* iprp = findBox(metaBoxes, fourCc("iprp"))) {
     const std::vector<Box> iprpBoxes = boxesIn(iprp->body, false);
     const Box* ipco = findBox(iprpBoxes, fourCc("ipco"));
@@ -426,13 +451,16 @@ void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPi
         ipco != nullptr ? boxesIn(ipco->body, false) : std::vector<Box>();
     // Every property is checked, whichever item it belongs to.
     std::vector<unsigned> lengthSizes(properties.size(), 0);
+    std::vector<std::uint64_t> ispePixels(properties.size(), 0);
     for (std::size_t i = 0; i < properties.size(); ++i) {
       const Box& property = properties[i];
       if (property.type == fourCc("ispe")) {
         ByteReader in(property.body, "HEIF");
         in.skip(4);
         const std::uint64_t width = in.u32be();
-        checkDimensions(width, in.u32be(), codedPixels);
+        const std::uint64_t height = in.u32be();
+        checkDimensions(width, height, codedPixels);
+        ispePixels[i] = width * height;
       } else if (property.type == fourCc("hvcC")) {
         lengthSizes[i] = checkHevcConfig(property.body, codedPixels);
       } else if (property.type == fourCc("av1C") && property.body.size() > 4) {
@@ -456,6 +484,25 @@ void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPi
           if (index >= 1 && index <= lengthSizes.size() && lengthSizes[index - 1] != 0) {
             hevcLengthSize[id] = lengthSizes[index - 1];
           }
+          if (index >= 1 && index <= ispePixels.size() && ispePixels[index - 1] != 0) {
+            declaredPixels[id] = ispePixels[index - 1];
+          }
+        }
+      }
+    }
+  }
+
+  // Each part of a derived picture is decoded on its own, once for every time it is named: a grid
+  // of 256 × 256 references to one small item that declares a large picture would take hours. The
+  // parts of a sound grid cover its output once, with at most a part's overhang on two sides.
+  if (const Box* iref = findBox(metaBoxes, fourCc("iref"))) {
+    for (const auto& [item, parts] : derivedFrom(iref->body)) {
+      std::uint64_t work = 0;
+      for (const std::uint32_t part : parts) {
+        const auto declared = declaredPixels.find(part);
+        work += declared != declaredPixels.end() ? declared->second : 0;
+        if (work > codedPixels) {
+          throwFormat("Picture too complex to decode.");
         }
       }
     }

@@ -1,7 +1,5 @@
 #include "jpeg_error.h"
 
-#include <cstring>
-
 #include <jerror.h>
 
 namespace {
@@ -17,9 +15,27 @@ JpegErrorHook& hookOf(j_common_ptr cinfo) {
   std::longjmp(hook.jump, 1);
 }
 
+// The warnings after which libjpeg makes up part of the picture: the data ran out (the file was
+// cut, or a marker came where scan data should be) or could not be read, and the blocks from there
+// on come out grey or as garbage. A photo with a part made up is refused like a cut file. The other
+// warnings are about headers and leave every pixel as the file has it: bytes between segments
+// (which many cameras write), an unknown JFIF or Adobe version, odd scan parameters or
+// progression, a broken ICC profile (which we do not use).
+bool losesPictureData(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void emit(j_common_ptr cinfo, int level) {
-  // A file cut short decodes to grey rows after a warning; we want it to fail instead.
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+  if (level < 0 && losesPictureData(cinfo->err->msg_code)) {
     leave(cinfo);
   }
 }
@@ -35,13 +51,6 @@ jpeg_error_mgr* installJpegErrorHook(JpegErrorHook& hook) {
   manager->output_message = silence;
   hook.message[0] = '\0';
   return manager;
-}
-
-void failJpeg(j_common_ptr cinfo, const char* text) {
-  JpegErrorHook& hook = hookOf(cinfo);
-  std::strncpy(hook.message, text, sizeof hook.message - 1);
-  hook.message[sizeof hook.message - 1] = '\0';
-  std::longjmp(hook.jump, 1);
 }
 
 bool runJpegGuarded(JpegErrorHook& hook, void (*step)(void*), void* context) {

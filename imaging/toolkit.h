@@ -95,7 +95,8 @@ struct PixelAllocator {
 };
 
 // A picture in memory. Rows are stored top first, back to back:
-//   32 bits: blue, green, red, alpha per pixel (alpha 255 where the picture has none);
+//   32 bits: blue, green, red, alpha per pixel (alpha 255 where the picture has none); alpha is
+//            straight: the colour bytes are not multiplied by it;
 //   24 bits: blue, green, red per pixel;
 //    8 bits: one palette index per pixel;
 //    1 bit:  eight pixels per byte, the leftmost in the most significant bit, rows padded to whole
@@ -125,6 +126,7 @@ class ToolkitBitmap {
   friend void createBitmapForOverwrite(ToolkitBitmap&, int, int, int, bool, Resolution);
   friend void setPalette(ToolkitBitmap&, std::span<const PaletteEntry>);
   friend void swapBitmaps(ToolkitBitmap&, ToolkitBitmap&) noexcept;
+  friend void flattenOntoWhite(ToolkitBitmap&);
 
   int width_ = 0;
   int height_ = 0;
@@ -192,6 +194,12 @@ void swapBitmaps(ToolkitBitmap& a, ToolkitBitmap& b) noexcept;
 // without a palette), 24-bit pixels get alpha 255. depth 24 drops alpha. Other conversions throw
 // kToolkitErrArgument. destination may be source.
 void copyBitmap(ToolkitBitmap& destination, const ToolkitBitmap& source, int depth);
+
+// Composites a 32-bit bitmap with alpha onto white, in place; the result has no alpha and every
+// pixel alpha 255. Each colour byte becomes the nearest integer to
+// (colour × alpha + 255 × (255 − alpha)) / 255, so an opaque pixel keeps its bytes. A bitmap
+// without alpha, or at another depth, is left exactly as it is.
+void flattenOntoWhite(ToolkitBitmap& bitmap);
 
 // Box-filter resize of a 32-bit bitmap, in place: horizontal pass first, 8-bit fixed-point
 // weights, each pass rounding to whole bytes. threads is the number of threads to use (0: as many

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "imaging/toolkit.h"
 
@@ -18,11 +19,14 @@ struct DecodeSource {
   // The caller wants 32 bits per pixel: a decoder whose library writes that layout may decode
   // straight into it (alpha 255 where the file has none); any other result is widened after.
   bool at32 = false;
+  // The file as the user named it, for the libraries that put a file name into their messages;
+  // empty for bytes that come from no file.
+  std::string_view name = {};
 
   // The same budget and check for a stream embedded in this one, decoded at its own depth (the
   // decoder around it works on what it gets).
   DecodeSource inner(std::span<const std::uint8_t> part) const {
-    return DecodeSource{part, maxPixels, acceptSize, false};
+    return DecodeSource{part, maxPixels, acceptSize, false, name};
   }
 };
 
@@ -55,9 +59,20 @@ bool looksLikeTga(std::span<const std::uint8_t> bytes);
 
 // Holds every size a HEIF file states inside to maxPixels before libheif sees the file: each
 // item's declared size, the output size of grids and overlays, and the coded size in HEVC and AV1
-// parameter sets, wherever they are carried. Throws like checkDimensions, or a format error for a
-// structure too broken to follow.
+// parameter sets, wherever they are carried; and the parts a grid or an overlay is decoded from,
+// which together may not declare more than a coded picture ("Picture too complex to decode.").
+// Throws like checkDimensions, or a format error for a structure too broken to follow.
 void checkHeifInnerSizes(std::span<const std::uint8_t> file, std::uint64_t maxPixels);
+
+// Walks a JPEG file's markers and refuses, before libjpeg allocates anything for the picture, a
+// file whose scans would take too long to decode ("Picture too complex to decode.") or whose scan
+// data is too short to hold its picture (truncated). What it cannot follow it leaves to libjpeg.
+void checkJpegScans(std::span<const std::uint8_t> file);
+
+// The same for one of several JPEG streams decoded for one picture (the strips or tiles of a TIFF):
+// visits is the block visits of the streams before, and grows by this one's; the budget holds for
+// them together.
+void checkJpegScans(std::span<const std::uint8_t> stream, std::uint64_t& visits);
 
 // A corrupt, truncated or unsupported file.
 [[noreturn]] void throwFormat(const std::string& text);

@@ -17,13 +17,10 @@ struct JpegErrorHook {
 };
 
 // Sets up hook and returns the error manager to put into the decompressor. Fatal errors, and the
-// warning that the data ended early, store their text in hook.message and return to the pending
-// runJpegGuarded call. Other warnings (stray bytes between markers and the like, which many
-// cameras write) are ignored.
+// warnings after which part of the picture would be made up (scan data cut short or unreadable),
+// store their text in hook.message and return to the pending runJpegGuarded call. Other warnings
+// (stray bytes between markers and the like, which many cameras write) are ignored.
 jpeg_error_mgr* installJpegErrorHook(JpegErrorHook& hook);
-
-// Fails the current libjpeg call with text, from a callback libjpeg calls (the progress monitor).
-[[noreturn]] void failJpeg(j_common_ptr cinfo, const char* text);
 
 // Runs step(context); returns false when libjpeg failed inside it (the text is in hook.message).
 bool runJpegGuarded(JpegErrorHook& hook, void (*step)(void*), void* context);

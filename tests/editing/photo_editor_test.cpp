@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editing/photo_editor.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -209,6 +210,44 @@ TEST(EditorFailure, LeavesEverythingAsItWas) {
   EXPECT_EQ(bitmapSize(small), (BitmapSize{160, 70000}));
   EXPECT_EQ(editor.zoom(), 100);
   EXPECT_EQ(bitmapSize(editor.working()), (BitmapSize{800, 800}));
+}
+
+// A photo taken from a file with transparency is what a viewer shows: the picture over white,
+// flattened before the enlarge, so that the enlarged edges blend into white and not into the colour
+// hidden under the transparent pixels.
+TEST(DecodeAndEnlarge, PutsATransparentPictureOverWhiteBeforeTheEnlarge) {
+  // 16 × 16: a hidden green background, a red left half at alpha 128; opaque: the same, alpha 255.
+  for (const bool opaque : {false, true}) {
+    ToolkitBitmap picture;
+    createBitmap(picture, 16, 16, 32, true, {});
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        std::uint8_t* p = picture.row(y) + 4 * x;
+        const bool red = x < 8;
+        p[1] = red ? 0 : 255;
+        p[2] = red ? 255 : 0;
+        p[3] = opaque ? 255 : red ? 128 : 0;
+      }
+    }
+    TempDir dir;
+    const std::string path = dir.file("alpha.png");
+    writePngFile(path, picture);
+    ToolkitBitmap enlarged;
+    decodeAndEnlarge(path, enlarged);
+    ASSERT_EQ(bitmapSize(enlarged), (BitmapSize{160, 160}));
+    EXPECT_FALSE(enlarged.hasAlpha());
+    const std::uint8_t* left = enlarged.row(80) + 4 * 10;
+    const std::uint8_t* right = enlarged.row(80) + 4 * 150;
+    if (opaque) {
+      EXPECT_EQ((std::vector<int>{left[0], left[1], left[2]}), (std::vector<int>{0, 0, 255}));
+      EXPECT_EQ((std::vector<int>{right[0], right[1], right[2]}), (std::vector<int>{0, 255, 0}));
+    } else {
+      // (0 × 128 + 255 × 127 + 127) / 255 = 127 for blue and green; red stays 255.
+      EXPECT_EQ((std::vector<int>{left[0], left[1], left[2]}), (std::vector<int>{127, 127, 255}));
+      EXPECT_EQ((std::vector<int>{right[0], right[1], right[2]}),
+                (std::vector<int>{255, 255, 255}));
+    }
+  }
 }
 
 }  // namespace

@@ -19,15 +19,6 @@
 #include "imaging/toolkit.h"
 #include "tests/imaging/decode_test_support.h"
 
-// AddressSanitizer reserves terabytes of address space, so no cap can be set under it.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENDREL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENDREL_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
 
 // A 3 x 2 picture that a failed decode must leave alone.
@@ -109,6 +100,20 @@ TEST(DecodeFile, MissingFilesAndFoldersAreFileErrors) {
   ToolkitBitmap bitmap = sentinel();
   EXPECT_EQ(codeOfFile(fixturePath("no-such-file.png"), bitmap), kToolkitErrFile);
   EXPECT_EQ(codeOfFile(fixturePath(""), bitmap), kToolkitErrFile);  // the folder itself
+  expectUntouched(bitmap);
+}
+
+TEST(DecodeFile, ATiffErrorNamesTheUsersFile) {
+  // The first directory's offset points past the end of the file.
+  std::vector<std::uint8_t> tiff = readFixture("quad.tif");
+  tiff[4] = tiff[5] = 0xFF;
+  tiff[6] = tiff[7] = 0;
+  TempFile file(tiff, "holiday.tif");
+  ToolkitBitmap bitmap = sentinel();
+  std::string message;
+  EXPECT_EQ(codeOfFile(file.path(), bitmap, &message), kToolkitErrFormat);
+  EXPECT_NE(message.find(file.path()), std::string::npos) << message;
+  EXPECT_EQ(message.find("picture.tif"), std::string::npos) << message;
   expectUntouched(bitmap);
 }
 
@@ -345,17 +350,7 @@ TEST_P(DecodeHugeHeader, IsRefusedWithCode10BeforeAnythingLargeIsAllocated) {
   ASSERT_GE(child, 0);
   if (child == 0) {
 #if !defined(QUENDREL_UNDER_ASAN)
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) {
-        pages = 0;
-      }
-      std::fclose(statm);
-    }
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                       (rlim_t{256} << 20);
-    const rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+    capAddressSpaceAboveCurrentUse(std::uint64_t{256} << 20);
 #endif
     ToolkitBitmap bitmap;
     _exit(codeOfFile(file.path(), bitmap) == kToolkitErrNoMemory ? 0 : 1);
@@ -391,8 +386,13 @@ TEST_P(DecodeRegression, FailsCleanly) {
   }
 }
 
+// The decoding bombs among them are replayed again, with their reasons, in decode_limits_test.cpp.
 constexpr FixtureCase kRegressions[] = {{"psd-alpha-matte-out-of-range.psd"},
-                                        {"heif-memory-bomb.heic"}};
+                                        {"heif-memory-bomb.heic"},
+                                        {"jpeg_prog_sof_16384x16384_trunc.jpg"},
+                                        {"jpeg_scanbomb_16384_990.jpg.xz"},
+                                        {"cut_eoi.jpg"},
+                                        {"gif_screen_16384x16384.gif"}};
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, DecodeRegression, ::testing::ValuesIn(kRegressions), caseName);
 

@@ -375,8 +375,9 @@ TEST_F(PhotoCommands, OpenOfAFileThatIsNotADatabaseKeepsEverything) {
   EXPECT_EQ(dlg->editor().picture(), before);
   EXPECT_EQ(itemTexts(), std::vector<std::string>{path("first.png")});
   EXPECT_EQ(dlg->lastPhotoId(), 2001);
-  ASSERT_EQ(responder.messages.size(), 1u) << "nothing but the question about unsaved photos";
+  ASSERT_EQ(responder.messages.size(), 2u) << "the question about unsaved photos, then why";
   EXPECT_EQ(responder.messages[0].text, "Discard the unsaved photos?");
+  EXPECT_EQ(responder.messages[1].text, path("notes.pdb") + " is not a photo database.");
   EXPECT_TRUE(dlg->hasUnsavedPhotos());
 }
 
@@ -404,7 +405,11 @@ TEST_F(PhotoCommands, AFailedSaveKeepsThePhotos) {
   responder.files.push_back(path("taken.pdb"));
   press(IDC_SAVE);
   ASSERT_EQ(responder.messages.size(), 1u);
-  EXPECT_EQ(responder.messages[0].text, "I cannot write " + path("taken.pdb"));
+  // The sentence, then the system's reason on a line of its own.
+  const std::string& text = responder.messages[0].text;
+  const std::string sentence = "I cannot write " + path("taken.pdb");
+  EXPECT_EQ(text.substr(0, sentence.size() + 1), sentence + "\n") << text;
+  EXPECT_GT(text.size(), sentence.size() + 1) << "no reason";
   EXPECT_EQ(dlg->photos().size(), 1u);
   EXPECT_TRUE(fs::is_directory(path("taken.pdb/inside")));
   EXPECT_TRUE(commandsEnabled(true));
@@ -539,11 +544,14 @@ TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   drop({first});
   EXPECT_EQ(itemTexts(), std::vector<std::string>{first});
   EXPECT_TRUE(commandsEnabled(false));
-  drop({picture("second.png", 200, 200)});
-  EXPECT_EQ(dlg->photos().size(), 1u) << "Add Image is disabled while editing";
+  const std::string second = picture("second.png", 200, 200);
+  drop({second});
+  EXPECT_EQ(dlg->photos().size(), 1u) << "a photo is being edited: the drop waits";
+  EXPECT_EQ(dlg->GetDlgItem(IDC_WAITING_FILES)->GetWindowText(), "1 more to add");
   press(IDC_FINALIZE_IMAGE);
-  drop({first, first});
-  EXPECT_EQ(dlg->photos().size(), 1u) << "two files at once are not taken";
+  EXPECT_EQ(itemTexts(), (std::vector<std::string>{first, second})) << "added at the Finalize";
+  EXPECT_EQ(dlg->GetDlgItem(IDC_WAITING_FILES)->GetWindowText(), "");
+  press(IDC_FINALIZE_IMAGE);
 
   responder.files.push_back(path("db.pdb"));
   press(IDC_SAVE);
@@ -551,7 +559,7 @@ TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   press(IDC_FINALIZE_IMAGE);
   responder.answers.push_back(ui::IDYES);  // the finalized photo may go
   drop({path("db.pdb")});
-  EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
+  EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Img 0", "Img 1"}));
 }
 
 // Files named on the command line are opened from inside the window's run: a picture is added,
@@ -724,7 +732,10 @@ TEST_F(PhotoCommands, OnlyChangesSinceTheLastOpenOrSaveAreUnsaved) {
   press(IDC_OPEN_IMAGEDB);
   EXPECT_FALSE(dlg->hasUnsavedPhotos()) << "opened";
   press(IDC_FINALIZE_IMAGE);
-  EXPECT_TRUE(dlg->hasUnsavedPhotos()) << "finalized";
+  EXPECT_FALSE(dlg->hasUnsavedPhotos()) << "finalized as it was: nothing would be lost";
+  zoomAndPan(30, 60, 40);
+  press(IDC_FINALIZE_IMAGE);
+  EXPECT_TRUE(dlg->hasUnsavedPhotos()) << "finalized framed anew";
 
   // A failed save keeps them unsaved.
   fs::create_directories(path("taken.pdb/inside"));
@@ -850,8 +861,8 @@ TEST_P(RemovePhotos, RemovesTheSelectedAndKeepsTheOthersNumbers) {
     press(IDC_REMOVE_IMAGE);
   }
   ASSERT_EQ(responder.messages.size(), 1u);
-  EXPECT_EQ(responder.messages[0].text,
-            "Remove the " + std::to_string(c.selected.size()) + " selected photos?");
+  const std::string photos = c.selected.size() == 1 ? " selected photo?" : " selected photos?";
+  EXPECT_EQ(responder.messages[0].text, "Remove the " + std::to_string(c.selected.size()) + photos);
   EXPECT_EQ(responder.messages[0].type, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
   EXPECT_EQ(photoIds(), c.idsLeft);
   EXPECT_EQ(itemTexts().size(), c.idsLeft.size());
@@ -952,9 +963,13 @@ TEST_F(PhotoCommands, ATemporaryFolderThatTakesNoFileIsNamed) {
   press(IDC_SAVE);
   setEnvironment(kTempFolderVariable, oldFolder ? oldFolder->c_str() : nullptr);
   ASSERT_EQ(responder.messages.size(), 1u);
-  EXPECT_EQ(responder.messages[0].text,
-            "The temporary folder /proc is full or not writable; make room there, or set TMPDIR "
-            "to another folder");
+  // The sentence, then the system's reason on a line of its own.
+  const std::string& text = responder.messages[0].text;
+  const std::string sentence =
+      "The temporary folder /proc is full or not writable; make room there, or set TMPDIR "
+      "to another folder";
+  EXPECT_EQ(text.substr(0, sentence.size() + 1), sentence + "\n") << text;
+  EXPECT_GT(text.size(), sentence.size() + 1) << "no reason";
   EXPECT_FALSE(fs::exists(path("out.pdb")));
   EXPECT_EQ(dlg->photos().size(), 1u);
 }

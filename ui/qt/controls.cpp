@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
@@ -279,6 +280,7 @@ ListViewWidget::ListViewWidget(ListView& control, const ControlTemplate& source,
   setFrameShape((source.style & kBorder) ? QFrame::StyledPanel : QFrame::NoFrame);
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
+  setTextElideMode(Qt::ElideMiddle);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             onSelectionChanged(selected, deselected);
@@ -291,6 +293,11 @@ void ListViewWidget::keyPressEvent(QKeyEvent* event) {
         {.idFrom = control_.GetDlgCtrlID(), .code = LVN_KEYDOWN, .key = key});
   }
   QTreeWidget::keyPressEvent(event);
+}
+
+void ListViewWidget::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  control_.FitFillColumn();
 }
 
 void ListViewWidget::onSelectionChanged(const QItemSelection& selected,
@@ -579,6 +586,32 @@ std::string ListView::GetColumnHeading(int column) const {
 
 int ListView::GetColumnWidth(int column) const {
   return qt::widget(this)->columnWidth(column);
+}
+
+bool ListView::SetColumnWidth(int column, int width) {
+  qt::ListViewWidget* view = qt::widget(this);
+  if (column < 0 || column >= view->columns) {
+    return false;
+  }
+  view->setColumnWidth(column, width);
+  return true;
+}
+
+void ListView::SetFillColumn(int column) {
+  fillColumn_ = column;
+  // The columns then fit, and the bar would only come and go as the vertical one does.
+  qt::widget(this)->setHorizontalScrollBarPolicy(column >= 0 ? Qt::ScrollBarAlwaysOff
+                                                             : Qt::ScrollBarAsNeeded);
+  FitFillColumn();
+}
+
+int ListView::GetClientWidth() const {
+  // The viewport is the inside of the frame beside a vertical bar that shows; before the widget
+  // has been laid out it still has its default size, so the width is taken from the frame.
+  const qt::ListViewWidget* view = qt::widget(this);
+  const QScrollBar* bar = view->verticalScrollBar();
+  const int barWidth = bar->isVisibleTo(view) ? bar->sizeHint().width() : 0;
+  return view->width() - 2 * view->frameWidth() - barWidth;
 }
 
 int ListView::InsertItem(int index, const std::string& text) {

@@ -281,6 +281,9 @@ ListViewWidget::ListViewWidget(ListView& control, const ControlTemplate& source,
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
   setTextElideMode(Qt::ElideMiddle);
+  // The fill column follows the vertical bar as it comes and goes.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int) { control_.FitFillColumn(); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             onSelectionChanged(selected, deselected);
@@ -606,12 +609,15 @@ void ListView::SetFillColumn(int column) {
 }
 
 int ListView::GetClientWidth() const {
-  // The viewport is the inside of the frame beside a vertical bar that shows; before the widget
-  // has been laid out it still has its default size, so the width is taken from the frame.
+  // The inside of the frame, less the vertical bar once its range shows there is more to scroll
+  // to. The bar's range is set at once, whereas the scroll area shows the bar, and sizes its
+  // viewport, only later, from a posted layout request.
   const qt::ListViewWidget* view = qt::widget(this);
   const QScrollBar* bar = view->verticalScrollBar();
-  const int barWidth = bar->isVisibleTo(view) ? bar->sizeHint().width() : 0;
-  return view->width() - 2 * view->frameWidth() - barWidth;
+  const bool barShows = view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                        (view->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                         bar->maximum() > bar->minimum());
+  return view->width() - 2 * view->frameWidth() - (barShows ? bar->sizeHint().width() : 0);
 }
 
 int ListView::InsertItem(int index, const std::string& text) {

@@ -114,6 +114,26 @@ TEST_P(WaitingFiles, ADatabaseAmongThemIsOpenedFirst) {
   EXPECT_EQ(waiting(), "1 more to add");
 }
 
+// The skip buttons are reached from the keyboard by their letters, Alt+K and Alt+T.
+TEST_P(WaitingFiles, TheKeyboardSkipsToo) {
+  const std::vector<std::string> files = {picture("a.png", 200, 200), picture("b.png", 200, 200),
+                                          picture("c.png", 200, 200), picture("d.png", 200, 200)};
+  give(files);
+  ASSERT_TRUE(testing_support::activate(*dlg));
+  const auto pressUntil = [this](testing_support::Key key, const std::string& text) {
+    testing_support::pressKey(*dlg, key, testing_support::kAlt);
+    // A mnemonic presses its button visibly, which clicks a moment later.
+    for (int waited = 0; waited < 2000 && waiting() != text; waited += 20) {
+      testing_support::wait(20);
+    }
+  };
+  pressUntil(testing_support::Key::K, "2 more to add");
+  EXPECT_EQ(waiting(), "2 more to add");
+  pressUntil(testing_support::Key::T, "");
+  EXPECT_EQ(waiting(), "");
+  EXPECT_EQ(itemTexts(), std::vector<std::string>{files[0]});
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, WaitingFiles,
                          ::testing::Values(GivenBy::kDrop, GivenBy::kAddImageDialog));
 

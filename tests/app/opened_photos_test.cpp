@@ -288,12 +288,15 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenFailure,
                                            OpenFailureCase{NotPhotos::kMissing, true}));
 
 // An image file that cannot be read is reported for that, not as a file of the wrong kind.
-TEST_F(PhotoCommands, AnUnreadableImageIsReportedWithTheCause) {
+TEST_F(PhotoCommands, AMissingImageIsReportedWithTheCause) {
   addImage(path("missing.png"));
   ASSERT_EQ(responder.messages.size(), 1u);
   EXPECT_EQ(responder.messages[0].text,
             "I cannot read " + path("missing.png") + "\n" + std::strerror(ENOENT));
+  EXPECT_TRUE(dlg->photos().empty());
+}
 
+TEST_F(PhotoCommands, AnImageWithoutReadPermissionIsReportedWithTheCause) {
   QUENDREL_SKIP_ON_WINDOWS("a file's read permission is a POSIX mode");
   const std::string locked = picture("locked.png", 200, 200);
   fs::permissions(locked, fs::perms::none);
@@ -301,8 +304,8 @@ TEST_F(PhotoCommands, AnUnreadableImageIsReportedWithTheCause) {
     GTEST_SKIP() << "running with rights that read any file";
   }
   addImage(locked);
-  ASSERT_EQ(responder.messages.size(), 2u);
-  EXPECT_EQ(responder.messages[1].text, "I cannot read " + locked + "\n" + std::strerror(EACCES));
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text, "I cannot read " + locked + "\n" + std::strerror(EACCES));
   EXPECT_TRUE(dlg->photos().empty());
 }
 

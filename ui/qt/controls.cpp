@@ -614,9 +614,9 @@ int ListView::GetClientWidth() const {
   // viewport, only later, from a posted layout request.
   const qt::ListViewWidget* view = qt::widget(this);
   const QScrollBar* bar = view->verticalScrollBar();
-  const bool barShows = view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
-                        (view->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-                         bar->maximum() > bar->minimum());
+  const bool barShows =
+      view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+      (view->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && bar->maximum() > bar->minimum());
   return view->width() - 2 * view->frameWidth() - (barShows ? bar->sizeHint().width() : 0);
 }
 

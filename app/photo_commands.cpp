@@ -272,7 +272,10 @@ void CPhotoEditorDlg::addPicture(std::unique_ptr<ToolkitBitmap> picture, const s
   const PhotoEntry& added = photoList_.append(std::move(entry));
   unsavedPhotos_ = true;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  showListRow(list->InsertItem(list->GetItemCount(), name), added, editor_.working());
+  const int row = list->InsertItem(list->GetItemCount(), name);
+  showListRow(row, added, editor_.working());
+  // The photo being edited is in view, also at the end of a long list.
+  list->EnsureVisible(row);
   repaintWindow();
 }
 

@@ -166,6 +166,10 @@ class ListView : public Control {
   int GetSelectedCount() const;
   bool GetItemSelected(int index) const;
   bool SetItemSelected(int index, bool selected);
+  // Scrolls the list so that the item shows whole; false when there is no such item.
+  bool EnsureVisible(int index);
+  // The index of the first item shown at the top of the list.
+  int GetTopIndex() const;
   // Whether more than one item can be selected at once.
   bool HasMultipleSelection() const { return multipleSelection_; }
 

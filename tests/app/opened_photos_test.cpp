@@ -219,6 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FullCase{1, 4000, AddBy::kAddImage, "No photo number is left"},
                       FullCase{1, 4000, AddBy::kDrop, "No photo number is left"}));
 
+// The photo added to a long list is scrolled into view.
+TEST_F(PhotoCommands, TheAddedPhotosRowIsInView) {
+  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(30, 2001, 1), path("db.pdb"), nullptr));
+  press(IDC_FINALIZE_IMAGE);
+  testing_support::processEvents();
+  ASSERT_EQ(list()->GetTopIndex(), 0);
+  addImage(picture("new.png", 200, 200));
+  testing_support::processEvents();
+  EXPECT_GT(list()->GetTopIndex(), 0) << "scrolled down to the new photo";
+}
+
 // The last number a database holds is still given.
 TEST_F(PhotoCommands, ThePhotoNumber4000IsStillGiven) {
   ASSERT_TRUE(dlg->showOpenedPhotos(photoList(1, 3999, 1), path("db.pdb"), nullptr));

@@ -259,6 +259,22 @@ TEST_F(LayerList, TheFillColumnFitsTheInsideAsTheScrollBarComesAndGoes) {
   EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), wide);
 }
 
+TEST_F(LayerList, EnsureVisibleScrollsToTheItem) {
+  dialog.ShowWindow(true);
+  for (int i = 0; i < 40; ++i) {
+    list->InsertItem(list->GetItemCount(), "more");
+  }
+  testing_support::processEvents();
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  EXPECT_TRUE(list->EnsureVisible(43));
+  testing_support::processEvents();
+  EXPECT_GT(list->GetTopIndex(), 0) << "scrolled down to the last item";
+  EXPECT_TRUE(list->EnsureVisible(0));
+  testing_support::processEvents();
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  EXPECT_FALSE(list->EnsureVisible(44));
+}
+
 TEST(LayerDialog, SystemMenuKeepsItsItems) {
   LayerDialog dialog;
   ui::SystemMenu* menu = dialog.GetSystemMenu();

@@ -696,6 +696,24 @@ bool ListView::SetItemImage(int index, const ToolkitBitmap& picture) {
   return true;
 }
 
+bool ListView::EnsureVisible(int index) {
+  qt::ListViewWidget* view = qt::widget(this);
+  QTreeWidgetItem* item = view->topLevelItem(index);
+  if (item == nullptr) {
+    return false;
+  }
+  // The scroll range follows the items only once the view has laid them out.
+  view->doItemsLayout();
+  view->scrollToItem(item);
+  return true;
+}
+
+int ListView::GetTopIndex() const {
+  const qt::ListViewWidget* view = qt::widget(this);
+  QTreeWidgetItem* top = view->itemAt(QPoint(1, 1));
+  return top != nullptr ? view->indexOfTopLevelItem(top) : 0;
+}
+
 int ListView::GetSelectedCount() const {
   return static_cast<int>(qt::widget(this)->selectionModel()->selectedRows().size());
 }

@@ -472,6 +472,17 @@ bool ListView::SetItemImage(int index, const ToolkitBitmap& picture) {
   return SendMessageW(native_->hwnd(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0;
 }
 
+bool ListView::EnsureVisible(int index) {
+  if (index < 0 || index >= GetItemCount()) {
+    return false;
+  }
+  return SendMessageW(native_->hwnd(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE) != 0;
+}
+
+int ListView::GetTopIndex() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), LVM_GETTOPINDEX, 0, 0));
+}
+
 int ListView::GetSelectedCount() const {
   return static_cast<int>(SendMessageW(native_->hwnd(), LVM_GETSELECTEDCOUNT, 0, 0));
 }

@@ -91,7 +91,7 @@ class CPhotoEditorDlg : public ui::Dialog {
   bool showOpenedPhotos(PhotoList opened, const std::string& path, const PhotoCatalogue* catalogue);
   // The files waiting to be added, first first.
   const FileQueue& waitingFiles() const { return waitingFiles_; }
-  // Whether a photo was added, replaced or finalized since the last open or save.
+  // Whether a photo was added, replaced, framed anew or removed since the last open or save.
   bool hasUnsavedPhotos() const { return unsavedPhotos_; }
 
   // The photos being edited, in list view order.

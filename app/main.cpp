@@ -13,11 +13,11 @@ namespace {
 CPhotoEditorApp theApp;
 
 constexpr const char* kUsage =
-    "Usage: quendrel [DB.pdb | IMAGE]\n"
+    "Usage: quendrel [DB.pdb] [IMAGE...]\n"
     "\n"
     "Opens the window that prepares the picture database of a Palm OS phone's caller-ID photo\n"
-    "application. A database named on the command line is opened, an image is added, as if\n"
-    "dropped on the window.\n"
+    "application. A database named on the command line is opened and the images are added to\n"
+    "it one after another (each Finalize adds the next), as if dropped on the window.\n"
     "\n"
     "  -h, --help     this text\n"
     "  -V, --version  the program's version\n"

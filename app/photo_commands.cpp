@@ -1,8 +1,9 @@
 // The photo list and the commands that change it: Add, Replace and Finalize, the choice of a list
 // item, and the database commands Open ImageDB and Save.
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 #include "editing/photo_geometry.h"
 #include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
+#include "session/photo_numbers.h"
+#include "support/native_file.h"
 #include "ui/modal.h"
 
 namespace {
@@ -44,11 +47,53 @@ ui::FileDialogOptions databaseOpenDialog() {
   return fileDialog({{"All", "*.*"}, {"PRC Files", "*.pdb"}}, 2);
 }
 
-ui::FileDialogOptions databaseSaveDialog() {
+// Starts at the database last opened or saved, when there is one.
+ui::FileDialogOptions databaseSaveDialog(const std::string& database) {
   ui::FileDialogOptions options = fileDialog(ui::parseFilterText("PDB File (*.pdb)|*.pdb|"), 1);
   options.defaultExtension = ".pdb";
   options.overwritePrompt = true;
+  if (!database.empty()) {
+    const std::filesystem::path path = pathFromUtf8(database);
+    options.initialFolder = utf8FromPath(path.parent_path());
+    options.initialName = utf8FromPath(path.filename());
+  }
   return options;
+}
+
+// The system's words for a save failure's status, on a line of its own; nothing for the statuses
+// that stand for no system error (100 none, 199 a record that could not be built).
+std::string systemReasonLine(const SaveError& failure) {
+  // A busy or changed database is told by the sentence itself; the lock's own error number would
+  // only add noise.
+  const bool systemFailure = failure.kind() == SaveError::Kind::kOutput ||
+                             failure.kind() == SaveError::Kind::kOutputDamaged ||
+                             failure.kind() == SaveError::Kind::kTemporaryFolder;
+  const int status = failure.status();
+  if (!systemFailure || status <= 0 || status == 100 || status == 199) {
+    return {};
+  }
+  return std::string("\n") + std::strerror(status);
+}
+
+// Whether two pictures of the same size show the same colours, whatever their depths.
+bool sameColours(const ToolkitBitmap& a, const ToolkitBitmap& b) {
+  if (bitmapSize(a) != bitmapSize(b)) {
+    return false;
+  }
+  ToolkitBitmap a32;
+  ToolkitBitmap b32;
+  copyBitmap(a32, a, 32);
+  copyBitmap(b32, b, 32);
+  for (int y = 0; y < a32.height(); ++y) {
+    const std::uint8_t* p = a32.row(y);
+    const std::uint8_t* q = b32.row(y);
+    for (int x = 0; x < a32.width(); ++x) {
+      if (std::memcmp(p + 4 * x, q + 4 * x, 3) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -85,7 +130,8 @@ void CPhotoEditorDlg::OnRemoveImage() {
   if (count == 0 || !GetDlgItem(IDC_REMOVE_IMAGE)->IsWindowEnabled()) {
     return;
   }
-  if (MessageBox("Remove the " + std::to_string(count) + " selected photos?",
+  const std::string photos = count == 1 ? "photo" : "photos";
+  if (MessageBox("Remove the " + std::to_string(count) + " selected " + photos + "?",
                  ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES) {
     return;
   }
@@ -159,13 +205,34 @@ void CPhotoEditorDlg::OnCancel() {
   }
 }
 
+bool CPhotoEditorDlg::roomForAnotherPhoto() {
+  if (const std::optional<std::string> why =
+          whyNoRoomForPhoto(photoList_.size(), lastPhotoId_ + 1)) {
+    MessageBox(*why);
+    return false;
+  }
+  return true;
+}
+
 void CPhotoEditorDlg::OnAddImage() {
-  if (const std::optional<std::string> path = chooseImageFile()) {
-    addImageFile(*path);
+  if (!roomForAnotherPhoto()) {
+    return;
+  }
+  // Several files chosen together are added one after another, as when dropped.
+  const std::vector<std::string> files = ui::modalResponder().openFiles(this, imageFileDialog());
+  if (!files.empty()) {
+    takeFiles(files);
   }
 }
 
 std::unique_ptr<ToolkitBitmap> CPhotoEditorDlg::readImageFile(const std::string& path) {
+  // A file that cannot be read is reported for that, not as a file of the wrong kind.
+  if (std::FILE* file = openFile(pathFromUtf8(path), "rb")) {
+    std::fclose(file);
+  } else {
+    MessageBox("I cannot read " + path + "\n" + std::strerror(errno));
+    return nullptr;
+  }
   auto picture = std::make_unique<ToolkitBitmap>();
   try {
     decodeAndEnlarge(path, *picture);
@@ -185,6 +252,9 @@ void CPhotoEditorDlg::reportInvalidImage(const std::string& path, const PLTextEx
 }
 
 void CPhotoEditorDlg::addImageFile(const std::string& path) {
+  if (!roomForAnotherPhoto()) {
+    return;
+  }
   std::unique_ptr<ToolkitBitmap> picture = readImageFile(path);
   if (picture != nullptr) {
     addPicture(std::move(picture), path);
@@ -208,7 +278,10 @@ void CPhotoEditorDlg::addPicture(std::unique_ptr<ToolkitBitmap> picture, const s
   const PhotoEntry& added = photoList_.append(std::move(entry));
   unsavedPhotos_ = true;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  showListRow(list->InsertItem(list->GetItemCount(), name), added, editor_.working());
+  const int row = list->InsertItem(list->GetItemCount(), name);
+  showListRow(row, added, editor_.working());
+  // The photo being edited is in view, also at the end of a long list.
+  list->EnsureVisible(row);
   repaintWindow();
 }
 
@@ -242,8 +315,9 @@ void CPhotoEditorDlg::OnReplaceImage() {
     reportInvalidImage(*path, failure);
     return;
   }
-  // The photo keeps its number, and so its place in the saved database.
-  entry->image = std::move(picture);
+  // The photo keeps its number, and so its place in the saved database; a damaged photo's stored
+  // records give way to the new picture.
+  entry->replacePicture(std::move(picture));
   unsavedPhotos_ = true;
   enablePhotoCommands(false);
   list->DeleteItem(position);
@@ -252,11 +326,17 @@ void CPhotoEditorDlg::OnReplaceImage() {
 }
 
 void CPhotoEditorDlg::OnFinalizeImage() {
-  if (editor_.editing()) {
+  const PhotoEntry* entry = editedEntry();
+  if (entry != nullptr && entry->damaged()) {
+    // A damaged photo's picture only stands in for records kept as stored: it is not framed
+    // again, and the preview goes back to it whole.
+    showAtZoomZero(entry->image.get());
+  } else if (editor_.editing()) {
     try {
-      editor_.finalize();
-      unsavedPhotos_ = true;
-      showFinalizedRow();
+      if (finalizeChangesPicture()) {
+        unsavedPhotos_ = true;
+        showFinalizedRow();
+      }
     } catch (const PLTextException& failure) {
       reportToolkitFailure(failure);
       return;
@@ -265,6 +345,31 @@ void CPhotoEditorDlg::OnFinalizeImage() {
   enablePhotoCommands(true);
   resetZoomAndPan();
   repaintWindow();
+  addNextWaitingFile();
+}
+
+bool CPhotoEditorDlg::finalizeChangesPicture() {
+  ToolkitBitmap* picture = editor_.picture();
+  // Only a picture that is already a square can come out of the crop unchanged.
+  std::optional<ToolkitBitmap> before;
+  if (bitmapSize(*picture) == BitmapSize{kPhotoSide, kPhotoSide}) {
+    copyBitmap(before.emplace(), *picture, 0);
+  }
+  editor_.finalize();
+  if (before && sameColours(*before, *picture)) {
+    // The photo keeps its own bytes (an opened photo its palette indices): nothing changed.
+    swapBitmaps(*picture, *before);
+    return false;
+  }
+  return true;
+}
+
+PhotoEntry* CPhotoEditorDlg::editedEntry() const {
+  PhotoEntry* entry = photoList_.first();
+  while (entry != nullptr && entry->image.get() != editor_.picture()) {
+    entry = entry->next.get();
+  }
+  return entry;
 }
 
 void CPhotoEditorDlg::showFinalizedRow() {
@@ -310,7 +415,7 @@ void CPhotoEditorDlg::OnOpenImageDb() {
   }
 }
 
-void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
+bool CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   // A file that cannot be read, is no photo database or holds no photos changes nothing.
   std::optional<PhotoCatalogue> catalogue;
   PhotoList opened;
@@ -320,37 +425,101 @@ void CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   try {
     catalogue.emplace(PhotoCatalogue::open(path));
     opened = catalogue->photoList();
-  } catch (const OpenError&) {
-    return;
+  } catch (const OpenError& failure) {
+    reportOpenFailure(path, failure);
+    return false;
   } catch (const PLTextException& failure) {
     reportToolkitFailure(failure);
-    return;
+    return false;
   }
   if (opened.empty()) {
-    return;
+    MessageBox(path + " holds no photos.");
+    return false;
   }
+  if (!showOpenedPhotos(std::move(opened), path, &*catalogue)) {
+    return false;
+  }
+  openedFile_ = readKnown ? std::optional<FileFacts>(read) : std::nullopt;
+  return true;
+}
+
+void CPhotoEditorDlg::reportOpenFailure(const std::string& path, const OpenError& failure) {
+  switch (failure.kind()) {
+    case OpenError::Kind::kNotDatabase:
+      MessageBox(path + " is not a photo database.");
+      break;
+    case OpenError::Kind::kNoPhotos:
+      MessageBox(path + " holds no photos.");
+      break;
+    case OpenError::Kind::kUnreadable: {
+      // The message is "PATH: REASON"; the reason goes on a line of its own.
+      std::string reason = failure.what();
+      if (reason.starts_with(path + ": ")) {
+        reason.erase(0, path.size() + 2);
+      }
+      MessageBox("I cannot read " + path + "\n" + reason);
+      break;
+    }
+  }
+}
+
+bool CPhotoEditorDlg::showOpenedPhotos(PhotoList opened, const std::string& path,
+                                       const PhotoCatalogue* catalogue) {
   // The first photo is prepared before anything of the old list goes, so that a failure keeps the
   // window as it was.
-  if (!showAtZoomZero(opened.first()->image.get())) {
-    return;
+  if (opened.empty() || !showAtZoomZero(opened.first()->image.get())) {
+    return false;
   }
   photoList_ = std::move(opened);
-  openedPath_ = path;
-  openedFile_ = readKnown ? std::optional<FileFacts>(read) : std::nullopt;
+  // The records of no photo and the header go with the photos into every save.
+  openedDatabase_ = catalogue != nullptr ? catalogue->storedDatabase() : nullptr;
+  openedFile_.reset();
   resetPhotoListView();
   unsavedPhotos_ = false;
+  databasePath_ = path;
   lastPhotoId_ = nextNewPhotoId(photoList_) - 1;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   for (const PhotoEntry& entry : photoList_) {
     const int position = list->GetItemCount();
-    list->InsertItem(position, "Img " + std::to_string(position));
+    list->InsertItem(position, openedRowText(position, entry));
     // The row shows the photo's own thumbnail where it has a readable one.
-    const std::optional<ToolkitBitmap> thumbnail =
-        catalogue->thumbnail(static_cast<std::size_t>(position), nullptr);
+    std::optional<ToolkitBitmap> thumbnail;
+    if (catalogue != nullptr) {
+      thumbnail = catalogue->thumbnail(static_cast<std::size_t>(position), nullptr);
+    }
     showListRow(position, entry, thumbnail ? *thumbnail : *entry.image);
   }
   enableRemoveImage();
   repaintWindow();
+  reportDamagedPhotos(path);
+  return true;
+}
+
+std::string CPhotoEditorDlg::openedRowText(int position, const PhotoEntry& entry) {
+  const std::string text = "Img " + std::to_string(position);
+  return entry.damaged() ? text + " (damaged)" : text;
+}
+
+void CPhotoEditorDlg::reportDamagedPhotos(const std::string& path) {
+  std::string lines;
+  int damaged = 0;
+  int position = 0;
+  for (const PhotoEntry& entry : photoList_) {
+    if (entry.damaged()) {
+      lines += "\nImg " + std::to_string(position) + " (number " + std::to_string(entry.photoId) +
+               "): " + entry.damage;
+      ++damaged;
+    }
+    ++position;
+  }
+  if (damaged == 0) {
+    return;
+  }
+  const std::string which = damaged == 1 ? "1 photo" : std::to_string(damaged) + " photos";
+  MessageBox(which + " of " + path +
+             " cannot be shown as stored. Saving keeps their records exactly as they are, until "
+             "you replace or remove them." +
+             lines);
 }
 
 void CPhotoEditorDlg::OnOK() {
@@ -358,14 +527,15 @@ void CPhotoEditorDlg::OnOK() {
     MessageBox("Please add or open an Image DB first");
     return;
   }
-  const std::optional<std::string> path = ui::modalResponder().saveFile(this, databaseSaveDialog());
+  const std::optional<std::string> path =
+      ui::modalResponder().saveFile(this, databaseSaveDialog(databasePath_));
   if (!path) {
     return;
   }
   try {
     saveDatabaseFile(*path);
   } catch (const SaveError& failure) {
-    MessageBox(failure.what());
+    MessageBox(failure.what() + systemReasonLine(failure));
   } catch (const PLTextException& failure) {
     reportToolkitFailure(failure);
   }
@@ -376,14 +546,14 @@ void CPhotoEditorDlg::saveDatabaseFile(const std::string& path) {
   FileFacts target;
   // Saving over the opened database, that is: the same name, or the same file by another name.
   const bool overOpened =
-      openedFile_ && (path == openedPath_ || (readFileFacts(path, &target) && target.exists &&
-                                              target.device == openedFile_->device &&
-                                              target.fileId == openedFile_->fileId));
+      openedFile_ && (path == databasePath_ || (readFileFacts(path, &target) && target.exists &&
+                                                target.device == openedFile_->device &&
+                                                target.fileId == openedFile_->fileId));
   if (overOpened) {
     options.expected = openedFile_;
   }
   try {
-    savePhotoDatabase(photoList_, path, nullptr, options);
+    savePhotoDatabase(photoList_, path, openedDatabase_.get(), options);
   } catch (const SaveError& failure) {
     if (failure.kind() != SaveError::Kind::kChanged) {
       throw;
@@ -393,28 +563,60 @@ void CPhotoEditorDlg::saveDatabaseFile(const std::string& path) {
       return;
     }
     options.expected.reset();
-    savePhotoDatabase(photoList_, path, nullptr, options);
+    savePhotoDatabase(photoList_, path, openedDatabase_.get(), options);
   }
   unsavedPhotos_ = false;
   // What is there now is what the window holds.
   FileFacts saved;
-  openedPath_ = path;
+  databasePath_ = path;
   openedFile_ = readFileFacts(path, &saved) ? std::optional<FileFacts>(saved) : std::nullopt;
 }
 
 void CPhotoEditorDlg::OnDropFiles(const std::vector<std::string>& paths) {
-  if (paths.size() != 1) {
+  takeFiles(paths);
+}
+
+void CPhotoEditorDlg::takeFiles(const std::vector<std::string>& paths) {
+  const GivenFiles given = sortGivenFiles(paths);
+  if (!given.refusal.empty()) {
+    MessageBox(given.refusal);
     return;
   }
-  const std::string& path = paths.front();
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".pdb") {
-    if (mayDiscardUnsavedPhotos()) {
-      openDatabaseFile(path);
-    }
-  } else if (GetDlgItem(IDC_ADD_IMAGE)->IsWindowEnabled()) {
-    addImageFile(path);
+  // The images are meant for the database given with them: when it does not open, they wait for
+  // nothing.
+  if (given.database && (!mayDiscardUnsavedPhotos() || !openDatabaseFile(*given.database))) {
+    return;
   }
+  waitingFiles_.append(given.images);
+  addNextWaitingFile();
+  showWaitingFiles();
+}
+
+void CPhotoEditorDlg::addNextWaitingFile() {
+  // While a photo is being edited (Add Image disabled), the files wait for its Finalize.
+  while (!waitingFiles_.empty() && GetDlgItem(IDC_ADD_IMAGE)->IsWindowEnabled()) {
+    if (!roomForAnotherPhoto()) {
+      waitingFiles_.clear();
+      break;
+    }
+    addImageFile(*waitingFiles_.takeNext());
+  }
+  showWaitingFiles();
+}
+
+void CPhotoEditorDlg::showWaitingFiles() {
+  SetDlgItemText(IDC_WAITING_FILES, waitingFiles_.waitingText());
+  for (int id : {IDC_SKIP_NEXT, IDC_SKIP_REST}) {
+    GetDlgItem(id)->EnableWindow(!waitingFiles_.empty());
+  }
+}
+
+void CPhotoEditorDlg::OnSkipNext() {
+  waitingFiles_.skipNext();
+  showWaitingFiles();
+}
+
+void CPhotoEditorDlg::OnSkipRest() {
+  waitingFiles_.clear();
+  showWaitingFiles();
 }

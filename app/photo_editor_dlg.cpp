@@ -36,6 +36,8 @@ std::span<const ui::MessageEntry> CPhotoEditorDlg::GetMessageMap() const {
       ui::onNotify(ui::LVN_KEYDOWN, IDC_PHOTO_LIST, &CPhotoEditorDlg::OnListKeyDown),
       ui::onCommand(IDC_AS_ON_PHONE, &CPhotoEditorDlg::OnAsOnPhone),
       ui::onKeyDown(IDC_PREVIEW, &CPhotoEditorDlg::OnPreviewKeyDown),
+      ui::onCommand(IDC_SKIP_NEXT, &CPhotoEditorDlg::OnSkipNext),
+      ui::onCommand(IDC_SKIP_REST, &CPhotoEditorDlg::OnSkipRest),
   };
   return map;
 }
@@ -74,6 +76,7 @@ bool CPhotoEditorDlg::OnInitDialog() {
   editor_.clear();
   resetPhotoListView();
   enableRemoveImage();
+  showWaitingFiles();
   DragAcceptFiles(true);
   return true;
 }
@@ -100,6 +103,8 @@ void CPhotoEditorDlg::resetPhotoListView() {
   list->InsertColumn(1, "Number", ui::LVCFMT_LEFT, kNumberColumnWidth);
   list->SetImageSize(kListImageSide);
   list->DeleteAllItems();
+  // The file names take what the number leaves, with or without a scroll bar.
+  list->SetFillColumn(0);
 }
 
 void CPhotoEditorDlg::showListRow(int position, const PhotoEntry& entry,

@@ -11,7 +11,9 @@
 #include "editing/photo_editor.h"
 #include "imaging/toolkit.h"
 #include "photodb/file_replace.h"
+#include "photodb/photo_catalogue.h"
 #include "photodb/photo_list.h"
+#include "session/file_queue.h"
 #include "ui/dialog.h"
 #include "ui/geometry.h"
 
@@ -58,9 +60,13 @@ class CPhotoEditorDlg : public ui::Dialog {
   // and - move the zoom slider by its line step and zoom at once.
   bool OnPreviewKeyDown(unsigned key, unsigned modifiers);
   void OnOpenImageDb();
-  // Files dropped on the window: one image file is added as by Add Image (while Add Image is
-  // enabled), a .pdb file is opened as by Open ImageDB.
+  // Files dropped on the window (and those named on the command line): a .pdb file is opened as
+  // by Open ImageDB, then the images join the files waiting to be added, of which one is added
+  // at once when no photo is being edited.
   void OnDropFiles(const std::vector<std::string>& paths) override;
+  // The buttons that drop the next waiting file, or all of them.
+  void OnSkipNext();
+  void OnSkipRest();
 
   // The picture of the entry at position (0 = first), or null past the end.
   ToolkitBitmap* imageAtIndex(int position) const;
@@ -76,9 +82,17 @@ class CPhotoEditorDlg : public ui::Dialog {
   // Adds a decoded picture as a new photo, its row named name, and starts editing it; a picture
   // too large to show is reported (as the file name) and not added.
   void addPicture(std::unique_ptr<ToolkitBitmap> picture, const std::string& name);
-  // Replaces the photos with those of a database file, as Open ImageDB does after its dialog.
-  void openDatabaseFile(const std::string& path);
-  // Whether a photo was added, replaced or finalized since the last open or save.
+  // Replaces the photos with those of a database file, as Open ImageDB does after its dialog;
+  // false, after saying why, when the file gives no photos.
+  bool openDatabaseFile(const std::string& path);
+  // Replaces the photos with a list opened from the database at path, the rows showing the
+  // catalogue's thumbnails where it has them (none: the photos themselves); photos whose records
+  // are damaged are marked in their rows and named in one message. False, with everything as it
+  // was, when the first photo cannot be shown.
+  bool showOpenedPhotos(PhotoList opened, const std::string& path, const PhotoCatalogue* catalogue);
+  // The files waiting to be added, first first.
+  const FileQueue& waitingFiles() const { return waitingFiles_; }
+  // Whether a photo was added, replaced, framed anew or removed since the last open or save.
   bool hasUnsavedPhotos() const { return unsavedPhotos_; }
 
   // The photos being edited, in list view order.
@@ -102,6 +116,25 @@ class CPhotoEditorDlg : public ui::Dialog {
   void applyZoomFromSlider();
   // True when nothing is unsaved or the user agrees to lose it.
   bool mayDiscardUnsavedPhotos();
+  // True when one more photo can be numbered; otherwise says why.
+  bool roomForAnotherPhoto();
+  // Sorts files given together: opens the database among them, then queues the images.
+  void takeFiles(const std::vector<std::string>& paths);
+  // While no photo is being edited, adds the first waiting file that is a picture.
+  void addNextWaitingFile();
+  // The count of waiting files and the skip buttons follow the queue.
+  void showWaitingFiles();
+  // Finalizes the photo being edited; false when the square is the picture it already has, which
+  // then stays exactly as it was.
+  bool finalizeChangesPicture();
+  // The entry whose picture is edited, or null.
+  PhotoEntry* editedEntry() const;
+  // "Img 3" or "Img 3 (damaged)": the row of an opened photo.
+  static std::string openedRowText(int position, const PhotoEntry& entry);
+  // One message naming the damaged photos of an opened database and what is wrong with each.
+  void reportDamagedPhotos(const std::string& path);
+  // Why a database file gave no photos, as a message.
+  void reportOpenFailure(const std::string& path, const OpenError& failure);
   // Makes picture the one edited, at the zoom and pan the editor has. On a toolkit failure
   // nothing changes and the failure passes on.
   void showPicture(ToolkitBitmap* picture);
@@ -130,9 +163,15 @@ class CPhotoEditorDlg : public ui::Dialog {
 
   PhotoEditor editor_;
   PhotoList photoList_;
+  FileQueue waitingFiles_;
+  // The database last opened or saved, where the Save dialog starts; empty before either.
+  std::string databasePath_;
   int lastPhotoId_ = kFirstPhotoId - 1;
   bool unsavedPhotos_ = false;
-  // The database file opened or last saved, as it was then.
-  std::string openedPath_;
+  // The database file at databasePath_ as it was when opened or last saved, when known: a save
+  // over it checks that no other program changed it since.
   std::optional<FileFacts> openedFile_;
+  // The opened database's records of no photo and its header, kept by every save; null for a
+  // database started in the window.
+  std::shared_ptr<const StoredDatabase> openedDatabase_;
 };

@@ -48,6 +48,10 @@ const DialogTemplate& mainWindowTemplate() {
            kTabStop},
           {IDC_AS_ON_PHONE, ControlKind::CheckBox, "As on the &phone", 139, 98, 96, 10, true,
            kTabStop},
+          // Files given several at once wait here for their turn, one added at each Finalize.
+          {IDC_WAITING_FILES, ControlKind::StaticText, "", 139, 109, 96, 9, true, 0},
+          {IDC_SKIP_NEXT, ControlKind::PushButton, "S&kip Next", 255, 91, 56, 14, true, kTabStop},
+          {IDC_SKIP_REST, ControlKind::PushButton, "Skip Res&t", 255, 105, 56, 14, true, kTabStop},
       }};
   return dialog;
 }

@@ -124,7 +124,9 @@ class Trackbar : public Control {
 
 // A report-style list view: a column header and one line per item. Every change of an item's
 // selection is reported as an LVN_ITEMCHANGED notification with the item's index, deselections
-// before selections. Inserting and deleting items reports nothing.
+// before selections. Inserting and deleting items reports nothing. A text too wide for its column
+// is shown without its middle ("/home/…/photo.jpg"), so that a path keeps its file name in view;
+// GetItemText still gives it whole.
 class ListView : public Control {
  public:
   ListView(Dialog& owner, const ControlTemplate& control);
@@ -135,6 +137,17 @@ class ListView : public Control {
   int GetColumnCount() const;
   std::string GetColumnHeading(int column) const;
   int GetColumnWidth(int column) const;
+  bool SetColumnWidth(int column, int width);
+  // The column takes the width the client area leaves beside the other columns, and keeps
+  // taking it as a vertical scroll bar comes and goes, so that every column shows whole and no
+  // horizontal scroll bar is needed. -1 (the start) lets every column keep the width it is given.
+  void SetFillColumn(int column);
+  int GetFillColumn() const { return fillColumn_; }
+  // The width inside the border, less a vertical scroll bar while one shows.
+  int GetClientWidth() const;
+  // Gives the fill column its width again; the backends call it when the client width may have
+  // changed.
+  void FitFillColumn();
 
   // Inserts before index (at the end when index is the count or more); returns the new item's
   // index, or -1.
@@ -153,12 +166,17 @@ class ListView : public Control {
   int GetSelectedCount() const;
   bool GetItemSelected(int index) const;
   bool SetItemSelected(int index, bool selected);
+  // Scrolls the list so that the item shows whole; false when there is no such item.
+  bool EnsureVisible(int index);
+  // The index of the first item shown at the top of the list.
+  int GetTopIndex() const;
   // Whether more than one item can be selected at once.
   bool HasMultipleSelection() const { return multipleSelection_; }
 
  private:
   int imageSize_ = 16;
   bool multipleSelection_;
+  int fillColumn_ = -1;
 };
 
 class StaticText : public Control {

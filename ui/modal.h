@@ -24,7 +24,8 @@ struct FileDialogOptions {
   std::vector<FileFilter> filters;
   int filterIndex = 1;           // the preselected filter, counting from 1
   std::string defaultExtension;  // added to a name typed without one, e.g. ".pdb"; may be empty
-  std::string initialName;
+  std::string initialFolder;     // where the dialog starts; empty for the platform's choice
+  std::string initialName;       // the name the dialog starts with, without a folder
   bool overwritePrompt = false;  // a save dialog asks before replacing a file
 };
 
@@ -34,6 +35,9 @@ class ModalResponder {
   // The full path of the chosen file, or nothing when the user cancels.
   virtual std::optional<std::string> openFile(Dialog* owner, const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> saveFile(Dialog* owner, const FileDialogOptions& options) = 0;
+  // An open dialog in which several files can be chosen together: their full paths, in the order
+  // the dialog gives them; empty when the user cancels.
+  virtual std::vector<std::string> openFiles(Dialog* owner, const FileDialogOptions& options) = 0;
   // Returns the id of the button chosen: IDOK for an OK box, IDYES or IDNO for a Yes/No box.
   virtual int messageBox(Dialog* owner, const std::string& text, const std::string& title,
                          unsigned type) = 0;

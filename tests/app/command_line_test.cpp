@@ -49,7 +49,8 @@ TEST_P(TerminalAnswer, ComesWithoutAWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalAnswer,
-                         testing::Values(AnswerCase{"--help", "Usage: quendrel [DB.pdb | IMAGE]\n"},
+                         testing::Values(AnswerCase{"--help",
+                                                    "Usage: quendrel [DB.pdb] [IMAGE...]\n"},
                                          AnswerCase{"-h", "Usage: quendrel "},
                                          AnswerCase{"--version", "quendrel 1.0.0.1\n"},
                                          AnswerCase{"-V", "quendrel 1.0.0.1\n"}),

@@ -15,6 +15,7 @@
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "photodb/palm_palette.h"
+#include "tests/app/photo_commands_fixture.h"
 #include "tests/app/test_support.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/platform.h"
@@ -29,102 +30,10 @@ using testing_support::Key;
 using testing_support::pixelAt;
 using testing_support::rgbOf;
 using testing_support::ScriptedResponder;
+using window_tests::PhotoCommands;
 
 using test_files::readFile;
 using test_files::resourcesById;
-
-class PhotoCommands : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dlg = std::make_unique<CPhotoEditorDlg>();
-    dlg->Create();
-    dlg->ShowWindow(true);
-  }
-  void TearDown() override { dlg.reset(); }
-
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-
-  // A picture file of the format its name says: PNG, JPEG or GIF.
-  std::string picture(const std::string& name, int width, int height) {
-    const ToolkitBitmap bitmap = testing_support::positionPicture(width, height);
-    const std::string file = path(name);
-    if (name.ends_with(".jpg")) {
-      testing_support::writeJpegFile(file, bitmap);
-    } else if (name.ends_with(".gif")) {
-      testing_support::writeGifFile(file, bitmap);
-    } else {
-      writePngFile(file, bitmap);
-    }
-    return file;
-  }
-
-  void press(int id) { testing_support::click(*dlg->GetDlgItem(id)); }
-
-  // Releases the zoom slider at a position and sets both pan bars by their thumbs.
-  void zoomAndPan(int zoom, int panX, int panY) {
-    auto* slider = dlg->item<ui::Trackbar>(IDC_ZOOM);
-    slider->SetPos(zoom);
-    testing_support::click(*slider, testing_support::partCentre(*slider, BarPart::Thumb));
-    dlg->OnHScroll(ui::SB_THUMBPOSITION, static_cast<unsigned>(panX),
-                   dlg->item<ui::ScrollBar>(IDC_PAN_HORIZONTAL));
-    dlg->OnVScroll(ui::SB_THUMBPOSITION, static_cast<unsigned>(panY),
-                   dlg->item<ui::ScrollBar>(IDC_PAN_VERTICAL));
-  }
-
-  ui::ListView* list() const { return dlg->item<ui::ListView>(IDC_PHOTO_LIST); }
-
-  // Add Image, Save, Replace Image and the list: all enabled (Ready) or all disabled (Editing).
-  ::testing::AssertionResult commandsEnabled(bool enabled) const {
-    for (int id : {IDC_ADD_IMAGE, IDC_SAVE, IDC_REPLACE_IMAGE, IDC_PHOTO_LIST}) {
-      if (dlg->GetDlgItem(id)->IsWindowEnabled() != enabled) {
-        return ::testing::AssertionFailure()
-               << "control " << id << " is not " << (enabled ? "enabled" : "disabled");
-      }
-    }
-    for (int id : {IDC_OPEN_IMAGEDB, IDC_EXIT, IDC_FINALIZE_IMAGE, IDC_ZOOM, IDC_PAN_HORIZONTAL,
-                   IDC_PAN_VERTICAL}) {
-      if (!dlg->GetDlgItem(id)->IsWindowEnabled()) {
-        return ::testing::AssertionFailure() << "control " << id << " is disabled";
-      }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-  void addImage(const std::string& file) {
-    responder.files.push_back(file);
-    press(IDC_ADD_IMAGE);
-  }
-
-  // Drops files on the window, as from a file manager.
-  void dropFiles(const std::vector<std::string>& files) { testing_support::dropFiles(*dlg, files); }
-
-  void select(const std::vector<int>& items) {
-    for (int i = 0; i < list()->GetItemCount(); ++i) {
-      list()->SetItemSelected(i, std::find(items.begin(), items.end(), i) != items.end());
-    }
-  }
-
-  std::vector<std::string> itemTexts() const {
-    std::vector<std::string> texts;
-    for (int i = 0; i < list()->GetItemCount(); ++i) {
-      texts.push_back(list()->GetItemText(i, 0));
-    }
-    return texts;
-  }
-
-  std::vector<std::int32_t> photoIds() const {
-    std::vector<std::int32_t> ids;
-    for (const PhotoEntry& entry : dlg->photos()) {
-      ids.push_back(entry.photoId);
-    }
-    return ids;
-  }
-
-  TempDir temp;
-  fs::path dir = temp.path();
-  ScriptedResponder responder;
-  std::unique_ptr<CPhotoEditorDlg> dlg;
-};
 
 // Three pictures of different formats and sizes, each zoomed, panned and finalized, saved, and
 // opened again; the records are the ones quendrel-cli writes for the same crops.
@@ -375,8 +284,9 @@ TEST_F(PhotoCommands, OpenOfAFileThatIsNotADatabaseKeepsEverything) {
   EXPECT_EQ(dlg->editor().picture(), before);
   EXPECT_EQ(itemTexts(), std::vector<std::string>{path("first.png")});
   EXPECT_EQ(dlg->lastPhotoId(), 2001);
-  ASSERT_EQ(responder.messages.size(), 1u) << "nothing but the question about unsaved photos";
+  ASSERT_EQ(responder.messages.size(), 2u) << "the question about unsaved photos, then why";
   EXPECT_EQ(responder.messages[0].text, "Discard the unsaved photos?");
+  EXPECT_EQ(responder.messages[1].text, path("notes.pdb") + " is not a photo database.");
   EXPECT_TRUE(dlg->hasUnsavedPhotos());
 }
 
@@ -404,7 +314,11 @@ TEST_F(PhotoCommands, AFailedSaveKeepsThePhotos) {
   responder.files.push_back(path("taken.pdb"));
   press(IDC_SAVE);
   ASSERT_EQ(responder.messages.size(), 1u);
-  EXPECT_EQ(responder.messages[0].text, "I cannot write " + path("taken.pdb"));
+  // The sentence, then the system's reason on a line of its own.
+  const std::string& text = responder.messages[0].text;
+  const std::string sentence = "I cannot write " + path("taken.pdb");
+  EXPECT_EQ(text.substr(0, sentence.size() + 1), sentence + "\n") << text;
+  EXPECT_GT(text.size(), sentence.size() + 1) << "no reason";
   EXPECT_EQ(dlg->photos().size(), 1u);
   EXPECT_TRUE(fs::is_directory(path("taken.pdb/inside")));
   EXPECT_TRUE(commandsEnabled(true));
@@ -539,11 +453,14 @@ TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   drop({first});
   EXPECT_EQ(itemTexts(), std::vector<std::string>{first});
   EXPECT_TRUE(commandsEnabled(false));
-  drop({picture("second.png", 200, 200)});
-  EXPECT_EQ(dlg->photos().size(), 1u) << "Add Image is disabled while editing";
+  const std::string second = picture("second.png", 200, 200);
+  drop({second});
+  EXPECT_EQ(dlg->photos().size(), 1u) << "a photo is being edited: the drop waits";
+  EXPECT_EQ(dlg->GetDlgItem(IDC_WAITING_FILES)->GetWindowText(), "1 more to add");
   press(IDC_FINALIZE_IMAGE);
-  drop({first, first});
-  EXPECT_EQ(dlg->photos().size(), 1u) << "two files at once are not taken";
+  EXPECT_EQ(itemTexts(), (std::vector<std::string>{first, second})) << "added at the Finalize";
+  EXPECT_EQ(dlg->GetDlgItem(IDC_WAITING_FILES)->GetWindowText(), "");
+  press(IDC_FINALIZE_IMAGE);
 
   responder.files.push_back(path("db.pdb"));
   press(IDC_SAVE);
@@ -551,7 +468,7 @@ TEST_F(PhotoCommands, DroppingAFileAddsOrOpensIt) {
   press(IDC_FINALIZE_IMAGE);
   responder.answers.push_back(ui::IDYES);  // the finalized photo may go
   drop({path("db.pdb")});
-  EXPECT_EQ(itemTexts(), std::vector<std::string>{"Img 0"});
+  EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Img 0", "Img 1"}));
 }
 
 // Files named on the command line are opened from inside the window's run: a picture is added,
@@ -724,7 +641,10 @@ TEST_F(PhotoCommands, OnlyChangesSinceTheLastOpenOrSaveAreUnsaved) {
   press(IDC_OPEN_IMAGEDB);
   EXPECT_FALSE(dlg->hasUnsavedPhotos()) << "opened";
   press(IDC_FINALIZE_IMAGE);
-  EXPECT_TRUE(dlg->hasUnsavedPhotos()) << "finalized";
+  EXPECT_FALSE(dlg->hasUnsavedPhotos()) << "finalized as it was: nothing would be lost";
+  zoomAndPan(30, 60, 40);
+  press(IDC_FINALIZE_IMAGE);
+  EXPECT_TRUE(dlg->hasUnsavedPhotos()) << "finalized framed anew";
 
   // A failed save keeps them unsaved.
   fs::create_directories(path("taken.pdb/inside"));
@@ -850,8 +770,8 @@ TEST_P(RemovePhotos, RemovesTheSelectedAndKeepsTheOthersNumbers) {
     press(IDC_REMOVE_IMAGE);
   }
   ASSERT_EQ(responder.messages.size(), 1u);
-  EXPECT_EQ(responder.messages[0].text,
-            "Remove the " + std::to_string(c.selected.size()) + " selected photos?");
+  const std::string photos = c.selected.size() == 1 ? " selected photo?" : " selected photos?";
+  EXPECT_EQ(responder.messages[0].text, "Remove the " + std::to_string(c.selected.size()) + photos);
   EXPECT_EQ(responder.messages[0].type, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2);
   EXPECT_EQ(photoIds(), c.idsLeft);
   EXPECT_EQ(itemTexts().size(), c.idsLeft.size());
@@ -952,9 +872,13 @@ TEST_F(PhotoCommands, ATemporaryFolderThatTakesNoFileIsNamed) {
   press(IDC_SAVE);
   setEnvironment(kTempFolderVariable, oldFolder ? oldFolder->c_str() : nullptr);
   ASSERT_EQ(responder.messages.size(), 1u);
-  EXPECT_EQ(responder.messages[0].text,
-            "The temporary folder /proc is full or not writable; make room there, or set TMPDIR "
-            "to another folder");
+  // The sentence, then the system's reason on a line of its own.
+  const std::string& text = responder.messages[0].text;
+  const std::string sentence =
+      "The temporary folder /proc is full or not writable; make room there, or set TMPDIR "
+      "to another folder";
+  EXPECT_EQ(text.substr(0, sentence.size() + 1), sentence + "\n") << text;
+  EXPECT_GT(text.size(), sentence.size() + 1) << "no reason";
   EXPECT_FALSE(fs::exists(path("out.pdb")));
   EXPECT_EQ(dlg->photos().size(), 1u);
 }

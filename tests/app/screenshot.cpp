@@ -1,7 +1,8 @@
 // Grabs the main window, drawn without a display, to a PNG file for the documentation.
-//   quendrel_screenshot OUTPUT.png [--photo | --list]
+//   quendrel_screenshot OUTPUT.png [--photo | --list | --queue]
 // With --photo a drawn landscape is the current picture, zoomed and panned a little; with --list
-// three drawn pictures are added and finalized through the window's own commands.
+// three drawn pictures are added and finalized through the window's own commands; with --queue
+// three drawn pictures are given at once, as dropped, so that the first is edited and two wait.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -70,6 +71,18 @@ int main(int argc, char** argv) {
     ui::qt::widget(window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL))->setSliderPosition(60);
   }
   QTemporaryDir files;
+  if (argc > 2 && std::strcmp(argv[2], "--queue") == 0) {
+    QDir(files.path()).mkpath("Pictures");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+      paths.push_back(
+          (files.path() + "/Pictures/scene" + QString::number(i + 1) + ".png").toStdString());
+      drawnScene(150 + 200 * i).save(QString::fromStdString(paths.back()), "PNG");
+    }
+    window.OnDropFiles(paths);
+    window.item<ui::ListView>(IDC_PHOTO_LIST)
+        ->SetItemText(0, 0, "/home/me/Pictures/holiday 2026/the long walk/scene1.png");
+  }
   if (argc > 2 && std::strcmp(argv[2], "--list") == 0) {
     QDir(files.path()).mkpath("Pictures");
     const char* names[] = {"morning.png", "noon.png", "evening.png"};

@@ -53,6 +53,10 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
       // Added later, after the first layout: Remove waits for a selection.
       {IDC_REMOVE_IMAGE, "Re&move Image", true, false},
       {IDC_AS_ON_PHONE, "As on the &phone", true},
+      // The files waiting to be added, none at the start, and the buttons that skip them.
+      {IDC_WAITING_FILES, "", true},
+      {IDC_SKIP_NEXT, "S&kip Next", true, false},
+      {IDC_SKIP_REST, "Skip Res&t", true, false},
   };
   ASSERT_EQ(dlg->controls().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -95,8 +99,9 @@ TEST_F(Window, StartsWithZoomAndPanAtZeroAndAnEmptyFilenameList) {
   EXPECT_EQ(list()->GetColumnCount(), 2);
   EXPECT_EQ(list()->GetColumnHeading(0), "Filename");
   EXPECT_EQ(list()->GetColumnHeading(1), "Number");
-  EXPECT_EQ(list()->GetColumnWidth(0) + list()->GetColumnWidth(1),
-            list()->GetWindowRect().width() - 5);
+  // The columns fill the list's inside exactly: nothing cut off, no horizontal scroll bar.
+  EXPECT_EQ(list()->GetColumnWidth(0) + list()->GetColumnWidth(1), list()->GetClientWidth());
+  EXPECT_GT(list()->GetClientWidth(), list()->GetWindowRect().width() - 10);
   EXPECT_EQ(list()->GetItemCount(), 0);
   EXPECT_TRUE(testing_support::selectsSeveral(*list()));
 }
@@ -113,7 +118,8 @@ TEST_F(Window, TabOrderIsTemplateOrderAndSaveHasTheFocus) {
   EXPECT_EQ(testing_support::tabOrder(*dlg),
             (std::vector<int>{IDC_SAVE, IDC_OPEN_IMAGEDB, IDC_ADD_IMAGE, IDC_DELETE_IMAGE,
                               IDC_REPLACE_IMAGE, IDC_EXIT, IDC_ZOOM, IDC_PREVIEW, IDC_PHOTO_LIST,
-                              IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE}));
+                              IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE, IDC_SKIP_NEXT,
+                              IDC_SKIP_REST}));
   EXPECT_EQ(testing_support::focusedControl(*dlg), dlg->GetDlgItem(IDC_SAVE));
 }
 
@@ -134,7 +140,7 @@ TEST_F(Window, MnemonicsAreUniqueAndPressTheirButton) {
     EXPECT_EQ(letters.find(letter), std::string::npos) << caption << " repeats '" << letter << "'";
     letters += letter;
   }
-  EXPECT_EQ(letters.size(), 8u);
+  EXPECT_EQ(letters.size(), 10u);
 
   ASSERT_TRUE(testing_support::activate(*dlg));
   testing_support::pressKey(*dlg, Key::A, testing_support::kAlt);

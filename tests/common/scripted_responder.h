@@ -29,6 +29,7 @@ class ScriptedResponder : public ui::ModalResponder {
   struct FileRequest {
     bool save;
     ui::FileDialogOptions options;
+    bool several = false;  // an open dialog that takes several files
   };
 
   std::optional<std::string> openFile(ui::Dialog*, const ui::FileDialogOptions& options) override {
@@ -38,6 +39,19 @@ class ScriptedResponder : public ui::ModalResponder {
   std::optional<std::string> saveFile(ui::Dialog*, const ui::FileDialogOptions& options) override {
     fileRequests.push_back({true, options});
     return nextFile();
+  }
+  // Answers from fileSets when it holds an answer, else one file (or none) from files.
+  std::vector<std::string> openFiles(ui::Dialog*, const ui::FileDialogOptions& options) override {
+    fileRequests.push_back({false, options, true});
+    if (!fileSets.empty()) {
+      std::vector<std::string> answer = fileSets.front();
+      fileSets.erase(fileSets.begin());
+      return answer;
+    }
+    if (std::optional<std::string> file = nextFile()) {
+      return {*file};
+    }
+    return {};
   }
   int messageBox(ui::Dialog* parent, const std::string& text, const std::string& title,
                  unsigned type) override {
@@ -50,7 +64,8 @@ class ScriptedResponder : public ui::ModalResponder {
     return answer;
   }
 
-  std::vector<std::optional<std::string>> files;  // answers, first first
+  std::vector<std::optional<std::string>> files;   // answers, first first
+  std::vector<std::vector<std::string>> fileSets;  // answers of dialogs that take several files
   std::vector<int> answers;  // buttons chosen in message boxes, first first; else OK
   std::vector<Message> messages;
   std::vector<FileRequest> fileRequests;

@@ -45,6 +45,10 @@ Qt::Key qtKey(Key key) {
       return Qt::Key_Minus;
     case Key::A:
       return Qt::Key_A;
+    case Key::K:
+      return Qt::Key_K;
+    case Key::T:
+      return Qt::Key_T;
   }
   return Qt::Key_unknown;
 }

@@ -116,6 +116,10 @@ UINT virtualKey(Key key) {
       return VK_OEM_MINUS;
     case Key::A:
       return 'A';
+    case Key::K:
+      return 'K';
+    case Key::T:
+      return 'T';
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/common/user_input.h"
 #include "ui/codes.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
@@ -229,6 +230,49 @@ TEST_F(LayerList, RowsShowPicturesOfAnyDepth) {
   createBitmap(grey, 10, 10, 8, false, {});
   EXPECT_TRUE(list->SetItemImage(1, grey));
   EXPECT_FALSE(list->SetItemImage(9, picture));
+}
+
+// The fill column takes what the other columns leave of the list's inside, also while a vertical
+// scroll bar shows, so that no column is cut off and no horizontal bar is needed.
+TEST_F(LayerList, TheFillColumnFitsTheInsideAsTheScrollBarComesAndGoes) {
+  dialog.ShowWindow(true);
+  list->SetFillColumn(0);
+  testing_support::processEvents();
+  const int wide = list->GetClientWidth();
+  EXPECT_GT(wide, list->GetWindowRect().width() - 10);
+  EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), wide);
+  EXPECT_EQ(list->GetColumnWidth(1), 60) << "the other column keeps its width";
+
+  const std::string path = "/a/folder/with/a/rather/long/name/and/more/of/it/photo.jpg";
+  for (int i = 0; i < 40; ++i) {
+    list->InsertItem(list->GetItemCount(), path);
+  }
+  testing_support::processEvents();
+  const int narrow = list->GetClientWidth();
+  EXPECT_LT(narrow, wide) << "a vertical scroll bar shows";
+  EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), narrow);
+  EXPECT_EQ(list->GetItemText(40, 0), path) << "a text shown shortened is kept whole";
+
+  list->DeleteAllItems();
+  testing_support::processEvents();
+  EXPECT_EQ(list->GetClientWidth(), wide);
+  EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), wide);
+}
+
+TEST_F(LayerList, EnsureVisibleScrollsToTheItem) {
+  dialog.ShowWindow(true);
+  for (int i = 0; i < 40; ++i) {
+    list->InsertItem(list->GetItemCount(), "more");
+  }
+  testing_support::processEvents();
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  EXPECT_TRUE(list->EnsureVisible(43));
+  testing_support::processEvents();
+  EXPECT_GT(list->GetTopIndex(), 0) << "scrolled down to the last item";
+  EXPECT_TRUE(list->EnsureVisible(0));
+  testing_support::processEvents();
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  EXPECT_FALSE(list->EnsureVisible(44));
 }
 
 TEST(LayerDialog, SystemMenuKeepsItsItems) {

@@ -1,9 +1,17 @@
 // The dialog layer on a small dialog of its own: what the controls report and how.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "tests/common/qt_input.h"
 #include "tests/common/scripted_responder.h"
@@ -312,6 +320,60 @@ TEST(FileFilters, ReadFromTextAndShownToQt) {
   EXPECT_EQ(ui::qtNameFilter({"PDB File (*.pdb)", "*.pdb"}), "PDB File (*.pdb)");
   EXPECT_EQ(ui::qtNameFilter({"All", "*.*"}), "All (*)") << "every file, dot or not";
   EXPECT_EQ(ui::qtNameFilter({"Images", "*.bmp;*.jpg;*.psd"}), "Images (*.bmp *.jpg *.psd)");
+}
+
+// Runs action on the real file dialog once it is up, from inside its event loop.
+void whenFileDialogShown(std::function<void(QFileDialog&)> action) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      action(*dialog);
+    }
+  });
+  timer->start(10);
+}
+
+// The real dialogs start in the folder and with the name asked for; the open dialog that takes
+// several files gives each chosen file as a whole path.
+TEST(FileDialogs, StartWhereAskedAndGiveEveryFileChosen) {
+  QTemporaryDir folder;
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  RecordingDialog owner;
+  ui::FileDialogOptions options;
+  options.filters = {{"All", "*.*"}};
+  options.initialFolder = QDir::toNativeSeparators(folder.path()).toStdString();
+
+  QString startedIn;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  whenFileDialogShown([&](QFileDialog& dialog) {
+    startedIn = dialog.directory().absolutePath();
+    mode = dialog.fileMode();
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("\"c.png\" \"a.png\"");
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  const std::vector<std::string> chosen = ui::modalResponder().openFiles(&owner, options);
+  EXPECT_EQ(startedIn, QDir(folder.path()).absolutePath());
+  EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+  const auto native = [&](const char* name) {
+    return QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(name)).toStdString();
+  };
+  EXPECT_EQ(chosen, (std::vector<std::string>{native("c.png"), native("a.png")}));
+
+  options.initialName = "phone.pdb";
+  QString name;
+  whenFileDialogShown([&](QFileDialog& dialog) {
+    startedIn = dialog.directory().absolutePath();
+    name = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+    dialog.reject();
+  });
+  EXPECT_EQ(ui::modalResponder().saveFile(&owner, options), std::nullopt);
+  EXPECT_EQ(startedIn, QDir(folder.path()).absolutePath());
+  EXPECT_EQ(name, "phone.pdb");
 }
 
 TEST(MessageBoxes, TitledWithTheProgramFileNameAndWarn) {

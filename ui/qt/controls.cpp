@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
@@ -279,6 +280,10 @@ ListViewWidget::ListViewWidget(ListView& control, const ControlTemplate& source,
   setFrameShape((source.style & kBorder) ? QFrame::StyledPanel : QFrame::NoFrame);
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
+  setTextElideMode(Qt::ElideMiddle);
+  // The fill column follows the vertical bar as it comes and goes.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int) { control_.FitFillColumn(); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             onSelectionChanged(selected, deselected);
@@ -291,6 +296,11 @@ void ListViewWidget::keyPressEvent(QKeyEvent* event) {
         {.idFrom = control_.GetDlgCtrlID(), .code = LVN_KEYDOWN, .key = key});
   }
   QTreeWidget::keyPressEvent(event);
+}
+
+void ListViewWidget::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  control_.FitFillColumn();
 }
 
 void ListViewWidget::onSelectionChanged(const QItemSelection& selected,
@@ -581,6 +591,35 @@ int ListView::GetColumnWidth(int column) const {
   return qt::widget(this)->columnWidth(column);
 }
 
+bool ListView::SetColumnWidth(int column, int width) {
+  qt::ListViewWidget* view = qt::widget(this);
+  if (column < 0 || column >= view->columns) {
+    return false;
+  }
+  view->setColumnWidth(column, width);
+  return true;
+}
+
+void ListView::SetFillColumn(int column) {
+  fillColumn_ = column;
+  // The columns then fit, and the bar would only come and go as the vertical one does.
+  qt::widget(this)->setHorizontalScrollBarPolicy(column >= 0 ? Qt::ScrollBarAlwaysOff
+                                                             : Qt::ScrollBarAsNeeded);
+  FitFillColumn();
+}
+
+int ListView::GetClientWidth() const {
+  // The inside of the frame, less the vertical bar once its range shows there is more to scroll
+  // to. The bar's range is set at once, whereas the scroll area shows the bar, and sizes its
+  // viewport, only later, from a posted layout request.
+  const qt::ListViewWidget* view = qt::widget(this);
+  const QScrollBar* bar = view->verticalScrollBar();
+  const bool barShows =
+      view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+      (view->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && bar->maximum() > bar->minimum());
+  return view->width() - 2 * view->frameWidth() - (barShows ? bar->sizeHint().width() : 0);
+}
+
 int ListView::InsertItem(int index, const std::string& text) {
   qt::ListViewWidget* view = qt::widget(this);
   if (index < 0) {
@@ -655,6 +694,24 @@ bool ListView::SetItemImage(int index, const ToolkitBitmap& picture) {
   painter.end();
   item->setIcon(0, QIcon(QPixmap::fromImage(square)));
   return true;
+}
+
+bool ListView::EnsureVisible(int index) {
+  qt::ListViewWidget* view = qt::widget(this);
+  QTreeWidgetItem* item = view->topLevelItem(index);
+  if (item == nullptr) {
+    return false;
+  }
+  // The scroll range follows the items only once the view has laid them out.
+  view->doItemsLayout();
+  view->scrollToItem(item);
+  return true;
+}
+
+int ListView::GetTopIndex() const {
+  const qt::ListViewWidget* view = qt::widget(this);
+  QTreeWidgetItem* top = view->itemAt(QPoint(1, 1));
+  return top != nullptr ? view->indexOfTopLevelItem(top) : 0;
 }
 
 int ListView::GetSelectedCount() const {

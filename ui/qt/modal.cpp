@@ -20,10 +20,13 @@ QWidget* ownerWidget(Dialog* owner) {
 class QtResponder : public ModalResponder {
  public:
   std::optional<std::string> openFile(Dialog* owner, const FileDialogOptions& options) override {
-    return run(owner, options, false);
+    return first(run(owner, options, QFileDialog::ExistingFile));
   }
   std::optional<std::string> saveFile(Dialog* owner, const FileDialogOptions& options) override {
-    return run(owner, options, true);
+    return first(run(owner, options, QFileDialog::AnyFile));
+  }
+  std::vector<std::string> openFiles(Dialog* owner, const FileDialogOptions& options) override {
+    return run(owner, options, QFileDialog::ExistingFiles);
   }
   int messageBox(Dialog* owner, const std::string& text, const std::string& title,
                  unsigned type) override {
@@ -55,11 +58,20 @@ class QtResponder : public ModalResponder {
   }
 
  private:
-  static std::optional<std::string> run(Dialog* owner, const FileDialogOptions& options,
-                                        bool save) {
+  static std::optional<std::string> first(const std::vector<std::string>& files) {
+    if (files.empty()) {
+      return std::nullopt;
+    }
+    return files.front();
+  }
+
+  // The files chosen, none when the user cancels. AnyFile is the save dialog.
+  static std::vector<std::string> run(Dialog* owner, const FileDialogOptions& options,
+                                      QFileDialog::FileMode mode) {
     QFileDialog dialog(ownerWidget(owner));
+    const bool save = mode == QFileDialog::AnyFile;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(mode);
     QStringList filters;
     for (const FileFilter& filter : options.filters) {
       filters << QString::fromStdString(qtNameFilter(filter));
@@ -74,14 +86,20 @@ class QtResponder : public ModalResponder {
     }
     dialog.setDefaultSuffix(extension);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    if (!options.initialFolder.empty()) {
+      dialog.setDirectory(QString::fromStdString(options.initialFolder));
+    }
     if (!options.initialName.empty()) {
       dialog.selectFile(QString::fromStdString(options.initialName));
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-      return std::nullopt;
+    std::vector<std::string> chosen;
+    if (dialog.exec() != QDialog::Accepted) {
+      return chosen;
     }
-    return QDir::toNativeSeparators(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath())
-        .toStdString();
+    for (const QString& file : dialog.selectedFiles()) {
+      chosen.push_back(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toStdString());
+    }
+    return chosen;
   }
 };
 

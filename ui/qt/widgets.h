@@ -133,6 +133,8 @@ class ListViewWidget : public QTreeWidget, public NativeControl {
   // A key pressed in the list is reported as LVN_KEYDOWN with its virtual key, then handled as
   // usual.
   void keyPressEvent(QKeyEvent* event) override;
+  // The viewport's size changes, also when a scroll bar comes or goes: the fill column follows.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);

@@ -218,6 +218,45 @@ auto quietly(NativeControl& native, F change) {
   return result;
 }
 
+// text as it fits in width pixels of the list's font: whole, or with its middle replaced by an
+// ellipsis, keeping a little more of the end, where a path has its file name.
+std::wstring fittedText(HWND list, const std::wstring& text, int width) {
+  HDC dc = GetDC(list);
+  HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  const auto fits = [dc, width](const std::wstring& candidate) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, candidate.c_str(), static_cast<int>(candidate.size()), &size);
+    return size.cx <= width;
+  };
+  std::wstring shown = text;
+  for (std::size_t kept = text.size(); !fits(shown) && kept > 0;) {
+    --kept;
+    const std::size_t head = kept / 2;
+    shown = text.substr(0, head) + L"\u2026" + text.substr(text.size() - (kept - head));
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(list, dc);
+  return shown;
+}
+
+// Shows an item's text of one column, shortened to the column's width less the room the control
+// keeps around it (and the picture, in the first column).
+void showItemText(const ListView& view, NativeControl& native, int index, int column) {
+  const std::vector<std::wstring>& texts = native.itemTexts[static_cast<std::size_t>(index)];
+  const std::wstring& whole =
+      static_cast<std::size_t>(column) < texts.size() ? texts[column] : std::wstring();
+  constexpr int kTextMargins = 12;
+  const int room = view.GetColumnWidth(column) - kTextMargins -
+                   (column == 0 && native.images != nullptr ? view.GetImageSize() + 4 : 0);
+  std::wstring shown = fittedText(native.hwnd(), whole, std::max(room, 0));
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = shown.data();
+  SendMessageW(native.hwnd(), LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(&item));
+}
+
 }  // namespace
 
 ListView::ListView(Dialog& owner, const ControlTemplate& control)
@@ -235,14 +274,25 @@ int ListView::InsertColumn(int column, const std::string& heading, int format, i
   info.fmt = format == LVCFMT_LEFT ? LVCFMT_LEFT : LVCFMT_RIGHT;
   info.cx = width;
   info.pszText = text.data();
+  column = std::min(column, GetColumnCount());
+  for (std::vector<std::wstring>& texts : native_->itemTexts) {
+    if (static_cast<std::size_t>(column) < texts.size()) {
+      texts.insert(texts.begin() + column, std::wstring());
+    }
+  }
   return static_cast<int>(SendMessageW(native_->hwnd(), LVM_INSERTCOLUMNW,
-                                       static_cast<WPARAM>(std::min(column, GetColumnCount())),
+                                       static_cast<WPARAM>(column),
                                        reinterpret_cast<LPARAM>(&info)));
 }
 
 bool ListView::DeleteColumn(int column) {
   if (column < 0 || column >= GetColumnCount()) {
     return false;
+  }
+  for (std::vector<std::wstring>& texts : native_->itemTexts) {
+    if (static_cast<std::size_t>(column) < texts.size()) {
+      texts.erase(texts.begin() + column);
+    }
   }
   return SendMessageW(native_->hwnd(), LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0) != 0;
 }
@@ -271,29 +321,65 @@ int ListView::GetColumnWidth(int column) const {
       SendMessageW(native_->hwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
 
+bool ListView::SetColumnWidth(int column, int width) {
+  if (column < 0 || column >= GetColumnCount()) {
+    return false;
+  }
+  SendMessageW(native_->hwnd(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+               MAKELPARAM(width, 0));
+  for (int index = 0; index < GetItemCount(); ++index) {
+    showItemText(*this, *native_, index, column);
+  }
+  return true;
+}
+
+void ListView::SetFillColumn(int column) {
+  fillColumn_ = column;
+  FitFillColumn();
+}
+
+int ListView::GetClientWidth() const {
+  // The client area of a list view leaves out its border and a scroll bar that shows.
+  RECT client{};
+  GetClientRect(native_->hwnd(), &client);
+  return client.right - client.left;
+}
+
 int ListView::InsertItem(int index, const std::string& text) {
   if (index < 0) {
     return -1;
   }
-  std::wstring wide = win32::wide(text);
   LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_IMAGE;
   item.iItem = std::min(index, GetItemCount());
-  item.pszText = wide.data();
+  item.pszText = const_cast<wchar_t*>(L"");
   item.iImage = I_IMAGENONE;
-  return quietly(*native_, [&] {
+  const int inserted = quietly(*native_, [&] {
     return static_cast<int>(
         SendMessageW(native_->hwnd(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   });
+  if (inserted < 0) {
+    return inserted;
+  }
+  native_->itemTexts.insert(native_->itemTexts.begin() + inserted, {win32::wide(text)});
+  // A vertical scroll bar may have come, and the first column narrowed with it.
+  FitFillColumn();
+  showItemText(*this, *native_, inserted, 0);
+  return inserted;
 }
 
 bool ListView::DeleteItem(int index) {
   if (index < 0 || index >= GetItemCount()) {
     return false;
   }
-  return quietly(*native_, [&] {
+  const bool deleted = quietly(*native_, [&] {
     return SendMessageW(native_->hwnd(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0) != 0;
   });
+  if (deleted) {
+    native_->itemTexts.erase(native_->itemTexts.begin() + index);
+    FitFillColumn();
+  }
+  return deleted;
 }
 
 bool ListView::DeleteAllItems() {
@@ -302,6 +388,8 @@ bool ListView::DeleteAllItems() {
   if (native_->images != nullptr) {
     ImageList_RemoveAll(native_->images);
   }
+  native_->itemTexts.clear();
+  FitFillColumn();
   return done;
 }
 
@@ -310,27 +398,23 @@ int ListView::GetItemCount() const {
 }
 
 std::string ListView::GetItemText(int index, int subItem) const {
-  std::wstring text(1024, L'\0');
-  LVITEMW item{};
-  item.iSubItem = subItem;
-  item.pszText = text.data();
-  item.cchTextMax = static_cast<int>(text.size());
-  const auto length = SendMessageW(native_->hwnd(), LVM_GETITEMTEXTW, static_cast<WPARAM>(index),
-                                   reinterpret_cast<LPARAM>(&item));
-  text.resize(static_cast<std::size_t>(std::max<LRESULT>(0, length)));
-  return win32::utf8(text);
+  if (index < 0 || index >= GetItemCount() || subItem < 0) {
+    return {};
+  }
+  const std::vector<std::wstring>& texts = native_->itemTexts[static_cast<std::size_t>(index)];
+  return static_cast<std::size_t>(subItem) < texts.size() ? win32::utf8(texts[subItem])
+                                                          : std::string();
 }
 
 bool ListView::SetItemText(int index, int subItem, const std::string& text) {
   if (index < 0 || index >= GetItemCount() || subItem < 0 || subItem >= GetColumnCount()) {
     return false;
   }
-  std::wstring wide = win32::wide(text);
-  LVITEMW item{};
-  item.iSubItem = subItem;
-  item.pszText = wide.data();
-  return SendMessageW(native_->hwnd(), LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
-                      reinterpret_cast<LPARAM>(&item)) != 0;
+  std::vector<std::wstring>& texts = native_->itemTexts[static_cast<std::size_t>(index)];
+  texts.resize(std::max(texts.size(), static_cast<std::size_t>(subItem) + 1));
+  texts[static_cast<std::size_t>(subItem)] = win32::wide(text);
+  showItemText(*this, *native_, index, subItem);
+  return true;
 }
 
 void ListView::SetImageSize(int size) {
@@ -386,6 +470,17 @@ bool ListView::SetItemImage(int index, const ToolkitBitmap& picture) {
   item.iItem = index;
   item.iImage = image;
   return SendMessageW(native_->hwnd(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+bool ListView::EnsureVisible(int index) {
+  if (index < 0 || index >= GetItemCount()) {
+    return false;
+  }
+  return SendMessageW(native_->hwnd(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE) != 0;
+}
+
+int ListView::GetTopIndex() const {
+  return static_cast<int>(SendMessageW(native_->hwnd(), LVM_GETTOPINDEX, 0, 0));
 }
 
 int ListView::GetSelectedCount() const {

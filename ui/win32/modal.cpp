@@ -27,10 +27,13 @@ std::wstring filterText(const std::vector<FileFilter>& filters) {
 class Win32Responder : public ModalResponder {
  public:
   std::optional<std::string> openFile(Dialog* owner, const FileDialogOptions& options) override {
-    return run(owner, options, false);
+    return first(run(owner, options, Mode::kOpen));
   }
   std::optional<std::string> saveFile(Dialog* owner, const FileDialogOptions& options) override {
-    return run(owner, options, true);
+    return first(run(owner, options, Mode::kSave));
+  }
+  std::vector<std::string> openFiles(Dialog* owner, const FileDialogOptions& options) override {
+    return run(owner, options, Mode::kOpenSeveral);
   }
   int messageBox(Dialog* owner, const std::string& text, const std::string& title,
                  unsigned type) override {
@@ -39,8 +42,39 @@ class Win32Responder : public ModalResponder {
   }
 
  private:
-  static std::optional<std::string> run(Dialog* owner, const FileDialogOptions& options,
-                                        bool save) {
+  enum class Mode { kOpen, kSave, kOpenSeveral };
+
+  static std::optional<std::string> first(const std::vector<std::string>& files) {
+    if (files.empty()) {
+      return std::nullopt;
+    }
+    return files.front();
+  }
+
+  // What a dialog that takes several files leaves in its buffer: the folder and then each name,
+  // each ending in a null and the whole in two; or one full path when one file was chosen.
+  static std::vector<std::string> chosenFiles(const std::vector<wchar_t>& buffer) {
+    std::vector<std::wstring> parts;
+    for (const wchar_t* part = buffer.data(); *part != L'\0'; part += parts.back().size() + 1) {
+      parts.emplace_back(part);
+    }
+    std::vector<std::string> files;
+    if (parts.size() == 1) {
+      files.push_back(win32::utf8(parts.front()));
+    }
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      std::wstring folder = parts.front();
+      if (!folder.empty() && folder.back() != L'\\') {
+        folder += L'\\';
+      }
+      files.push_back(win32::utf8(folder + parts[i]));
+    }
+    return files;
+  }
+
+  // The files chosen, none when the user cancels.
+  static std::vector<std::string> run(Dialog* owner, const FileDialogOptions& options, Mode mode) {
+    const bool save = mode == Mode::kSave;
     const std::wstring filters = filterText(options.filters);
     std::wstring extension = win32::wide(options.defaultExtension);
     if (!extension.empty() && extension.front() == L'.') {
@@ -59,6 +93,8 @@ class Win32Responder : public ModalResponder {
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    const std::wstring folder = win32::wide(options.initialFolder);
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
     if (save) {
       if (options.overwritePrompt) {
@@ -67,11 +103,14 @@ class Win32Responder : public ModalResponder {
     } else {
       dialog.Flags |= OFN_FILEMUSTEXIST;
     }
+    if (mode == Mode::kOpenSeveral) {
+      dialog.Flags |= OFN_ALLOWMULTISELECT;
+    }
     const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     if (!chosen) {
-      return std::nullopt;
+      return {};
     }
-    return win32::utf8(name.data());
+    return chosenFiles(name);
   }
 };
 

@@ -113,6 +113,8 @@ class NativeControl {
   bool quiet = false;
   // The list view's pictures.
   HIMAGELIST images = nullptr;
+  // The list view's texts whole, by item and column: the control shows them shortened to fit.
+  std::vector<std::vector<std::wstring>> itemTexts;
 
  private:
   Control& control_;

@@ -2,11 +2,13 @@
 //   quendrel-icon-export DIR SIZE...   writes DIR/SIZExSIZE/apps/quendrel.png for each size (a
 //                                      desktop's icon theme);
 //   quendrel-icon-export --ico FILE    writes a Windows icon file with the 16, 24, 32 and 48
-//                                      pixel pictures (the program file's icon).
+//                                      pixel pictures and a 256 pixel PNG one (the program
+//                                      file's icon; Explorer's large views show the last).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,11 +49,26 @@ std::string iconImage(const ToolkitBitmap& picture) {
   return out;
 }
 
+// The largest picture of an icon file is stored as a whole PNG file, which Windows takes in an
+// icon since Vista: a 256 pixel DIB would be four times the size of every other one together.
+constexpr int kPngSide = 256;
+
+std::string pngImage(const std::string& scratchFile) {
+  writePngFile(scratchFile, drawIcon(kPngSide));
+  std::string bytes;
+  {
+    std::ifstream stream(std::filesystem::u8path(scratchFile), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(std::filesystem::u8path(scratchFile));
+  return bytes;
+}
+
 int writeIconFile(const std::string& file) {
-  const int sides[] = {16, 24, 32, 48};
+  const int sides[] = {16, 24, 32, 48, kPngSide};
   std::vector<std::string> images;
   for (int side : sides) {
-    images.push_back(iconImage(drawIcon(side)));
+    images.push_back(side == kPngSide ? pngImage(file + ".png") : iconImage(drawIcon(side)));
   }
   std::string out;
   put16(out, 0);  // reserved
@@ -59,9 +76,9 @@ int writeIconFile(const std::string& file) {
   put16(out, static_cast<unsigned>(images.size()));
   std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
-    out += static_cast<char>(sides[i]);  // width
-    out += static_cast<char>(sides[i]);  // height
-    out += '\0';                         // no colour table
+    out += static_cast<char>(sides[i] & 0xFF);  // width, 0 for 256
+    out += static_cast<char>(sides[i] & 0xFF);  // height
+    out += '\0';                                // no colour table
     out += '\0';
     put16(out, 1);   // planes
     put16(out, 32);  // bits per pixel
@@ -85,7 +102,12 @@ int writeIconFile(const std::string& file) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--ico") {
-    return writeIconFile(argv[2]);
+    try {
+      return writeIconFile(argv[2]);
+    } catch (const PLTextException& failure) {
+      std::fprintf(stderr, "cannot write %s: %s\n", argv[2], failure.text().c_str());
+      return 1;
+    }
   }
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s DIR SIZE... | --ico FILE\n", argv[0]);

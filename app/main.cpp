@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/console.h"
 #include "app/photo_editor_app.h"
 #include "support/native_file.h"
 
@@ -32,6 +33,9 @@ constexpr int kExitUsage = 2;
 // a name, not an option. Returns the exit status, or -1 when the window should come up.
 int answerOnTheTerminal(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      attachToParentConsole();
+    }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
       return 0;

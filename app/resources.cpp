@@ -65,7 +65,8 @@ const DialogTemplate& aboutTemplate() {
       .style = ui::kSystemMenu | ui::kModalFrame,
       .controls = {
           {IDC_STATIC, ControlKind::Icon, std::to_string(IDR_MAINFRAME), 11, 17, 20, 20, true, 0},
-          {IDC_STATIC, ControlKind::StaticText, "Quendrel Version 1.0", 40, 10, 119, 8, true, 0},
+          {IDC_STATIC, ControlKind::StaticText, "Quendrel Version " QUENDREL_VERSION, 40, 10, 119,
+           8, true, 0},
           {ui::IDOK, ControlKind::DefaultPushButton, "OK", 178, 7, 50, 14, true, kTabStop},
       }};
   return dialog;

@@ -11,6 +11,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "imaging/toolkit.h"
+#include "photodb/file_replace.h"
 #include "photodb/photo_database.h"
 #include "support/native_file.h"
 
@@ -53,7 +54,7 @@ constexpr const char* kUsage =
     "     database or is one of the inputs (nothing is written)\n"
     "  3  an output file or folder, or standard output, cannot be written (the old file is\n"
     "     left as it was)\n"
-    "  4  the temporary folder (TMPDIR) is full or not writable\n"
+    "  4  the temporary folder (%TEMPVAR%) is full or not writable\n"
     "  5  too many photos: their numbers would pass 4000 (numbers of removed photos are never\n"
     "     given again)\n"
     "  6  two photos have one number, and saving would lose one of them\n"
@@ -62,13 +63,22 @@ constexpr const char* kUsage =
     "  9  another program is changing the database, or changed it since it was read\n"
     "     (nothing was saved)\n";
 
+// The usage text with the variable that names the temporary folder where this system looks for
+// it (TMPDIR, or TMP on Windows).
+std::string usage() {
+  std::string text = kUsage;
+  const std::string placeholder = "%TEMPVAR%";
+  text.replace(text.find(placeholder), placeholder.size(), temporaryFolderVariable());
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   failWritesPastTheFileSizeLimit();
   const std::vector<std::string> args = commandArguments(argc, argv);
   try {
-    const int status = runCommand(args, kUsage);
+    const int status = runCommand(args, usage().c_str());
     closeStandardOutput();
     return status;
   } catch (const SaveError& error) {

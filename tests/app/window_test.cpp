@@ -708,7 +708,7 @@ TEST_P(AboutCommand, OpensForIds16To31) {
   EXPECT_EQ(seen.shown, GetParam().second);
   if (GetParam().second) {
     EXPECT_EQ(seen.title, "About Quendrel");
-    EXPECT_EQ(seen.text, "Quendrel Version 1.0");
+    EXPECT_EQ(seen.text, "Quendrel Version " QUENDREL_VERSION);
     EXPECT_TRUE(seen.okIsDefault);
   }
   EXPECT_TRUE(dlg->IsWindowVisible());

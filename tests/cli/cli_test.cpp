@@ -22,6 +22,7 @@
 
 #include "cli/commands.h"
 #include "imaging/toolkit.h"
+#include "photodb/file_replace.h"
 #include "photodb/palm_palette.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/platform.h"
@@ -496,6 +497,10 @@ TEST_F(CliTest, HelpAndVersion) {
   const ProcessResult help = cli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("make OUT.pdb IMAGE..."), std::string::npos);
+  // The exit status of a full temporary folder names the variable that chooses it here.
+  EXPECT_NE(help.out.find(std::string("temporary folder (") + temporaryFolderVariable() + ")"),
+            std::string::npos)
+      << help.out;
   const ProcessResult makeHelp = cli({"make", "--help"});
   EXPECT_EQ(makeHelp.status, 0);
   EXPECT_NE(makeHelp.out.find("Usage: quendrel-cli make"), std::string::npos);

@@ -125,7 +125,17 @@ ModalResponder& realResponder() {
 
 }  // namespace backend
 
+// As Windows programs do, the program file's string resource kAppTitleString names the program
+// when it has one; else its file name does.
+constexpr UINT kAppTitleString = 0xE000;
+
 std::string applicationName() {
+  const wchar_t* title = nullptr;
+  const int titleLength =
+      LoadStringW(GetModuleHandleW(nullptr), kAppTitleString, reinterpret_cast<LPWSTR>(&title), 0);
+  if (titleLength > 0) {
+    return win32::utf8(std::wstring(title, static_cast<std::size_t>(titleLength)));
+  }
   std::vector<wchar_t> path(32768, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
   std::wstring name(path.data(), length);

@@ -1,0 +1,4 @@
+#include "app/console.h"
+
+// A program started from a terminal writes to it already.
+void attachToParentConsole() {}

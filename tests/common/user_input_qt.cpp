@@ -45,6 +45,8 @@ Qt::Key qtKey(Key key) {
       return Qt::Key_Minus;
     case Key::A:
       return Qt::Key_A;
+    case Key::R:
+      return Qt::Key_R;
   }
   return Qt::Key_unknown;
 }
@@ -148,7 +150,10 @@ void pressKey(const ui::Dialog& window, Key key, unsigned modifiers) {
     QTest::keyClick(target->windowHandle(), qtKey(key), qtModifiers(modifiers));
     return;
   }
-  QTest::keyClick(target, qtKey(key), qtModifiers(modifiers));
+  // The key goes where the window's focus is, as on the Win32 backend, and on to the window
+  // when that control leaves it unused.
+  QWidget* focus = target->focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : target, qtKey(key), qtModifiers(modifiers));
 }
 
 void setFocus(const ui::Control& control) {

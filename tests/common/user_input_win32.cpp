@@ -116,6 +116,8 @@ UINT virtualKey(Key key) {
       return VK_OEM_MINUS;
     case Key::A:
       return 'A';
+    case Key::R:
+      return 'R';
   }
   return 0;
 }

@@ -23,7 +23,7 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"; "$wineserver" -k >/dev/null 2>&1 || true' EXIT
+trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$root/bench/photo_jpeg.sh" "$size" photo.jpg
 photos=()
@@ -31,8 +31,9 @@ for i in $(seq -w 1 "$count"); do
   cp photo.jpg "p$i.jpg"
   photos+=("p$i.jpg")
 done
-# One server for every run, started before the clock, as a user's session has it.
-"$wineserver" -p
+# One server for every run, started before the clock, as a user's session has it; it ends by
+# itself half a minute after the last run.
+"$wineserver" -p30
 "$wine" cmd /c exit >/dev/null 2>&1
 
 seconds() {
@@ -41,6 +42,18 @@ seconds() {
   "$@" >/dev/null 2>&1
   end=$(date +%s.%N)
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
+}
+# Whether two databases hold the same records: their listings but for the dates, and the pictures
+# extracted, each compared as a sorted set (the records' order is not what is measured here).
+sameRecords() {
+  local side
+  for side in "$1" "$2"; do
+    rm -rf "$work/x"
+    "$linux" extract "$side" "$work/x" >/dev/null
+    { "$linux" list "$side" | grep -v -e '^created:' -e '^modified:' | sort
+      (cd "$work/x" && md5sum -- * | cut -d' ' -f1 | sort); } >"$side.txt"
+  done
+  cmp -s "$1.txt" "$2.txt"
 }
 # The start of an empty Wine program, to tell Wine's own start from the work.
 wineStart=$(seconds "$wine" cmd /c exit)
@@ -51,9 +64,7 @@ for jobs in 1 2; do
   l=$(seconds "$linux" make linux.pdb "${photos[@]}" --jobs "$jobs")
   w=$(seconds "$wine" "$windows" make windows.pdb "${photos[@]}" --jobs "$jobs")
   awk -v j="$jobs" -v l="$l" -v w="$w" 'BEGIN { printf "%-10s %10.2f %10.2f %8.2f\n", j, l, w, w / l }'
-  # The header (78 bytes) holds the dates of the run; everything after it must match.
-  cmp -s <(tail -c +79 linux.pdb) <(tail -c +79 windows.pdb) ||
-    echo "  (the databases differ past their headers)"
+  sameRecords linux.pdb windows.pdb || echo "  (the databases hold different records)"
 done
 echo "an empty Wine program starts in ${wineStart} s"
 

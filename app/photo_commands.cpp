@@ -112,7 +112,13 @@ void CPhotoEditorDlg::clearPhotoList() {
 }
 
 void CPhotoEditorDlg::enablePhotoCommands(bool enabled) {
+  const ui::Control* focus = GetFocus();
   for (int id : {IDC_ADD_IMAGE, IDC_SAVE, IDC_REPLACE_IMAGE, IDC_PHOTO_LIST}) {
+    // A photo is being edited: the keys that zoom and pan it go to the preview, instead of being
+    // lost with the command that is disabled.
+    if (!enabled && focus == GetDlgItem(id)) {
+      GotoDlgCtrl(*GetDlgItem(IDC_PREVIEW));
+    }
     GetDlgItem(id)->EnableWindow(enabled);
   }
   enableRemoveImage();

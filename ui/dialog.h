@@ -159,6 +159,10 @@ class Dialog {
   void Invalidate(bool erase = true);
   // Paints what is invalid at once, before returning.
   void UpdateWindow();
+  // The control with the keyboard focus, or null.
+  Control* GetFocus() const;
+  // Gives a control the keyboard focus as Tab would (on Windows the default button follows it).
+  void GotoDlgCtrl(Control& control);
   // Shows a message box over this dialog, titled with the application name; returns the
   // button chosen.
   int MessageBox(const std::string& text, unsigned type = MB_OK | MB_ICONEXCLAMATION);

@@ -49,6 +49,8 @@ Qt::Key qtKey(Key key) {
       return Qt::Key_K;
     case Key::T:
       return Qt::Key_T;
+    case Key::R:
+      return Qt::Key_R;
   }
   return Qt::Key_unknown;
 }
@@ -152,7 +154,10 @@ void pressKey(const ui::Dialog& window, Key key, unsigned modifiers) {
     QTest::keyClick(target->windowHandle(), qtKey(key), qtModifiers(modifiers));
     return;
   }
-  QTest::keyClick(target, qtKey(key), qtModifiers(modifiers));
+  // The key goes where the window's focus is, as on the Win32 backend, and on to the window
+  // when that control leaves it unused.
+  QWidget* focus = target->focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : target, qtKey(key), qtModifiers(modifiers));
 }
 
 void setFocus(const ui::Control& control) {

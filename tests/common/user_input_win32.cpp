@@ -120,6 +120,8 @@ UINT virtualKey(Key key) {
       return 'K';
     case Key::T:
       return 'T';
+    case Key::R:
+      return 'R';
   }
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,6 +120,38 @@ TEST(LayerDialog, ShowAndHideChangeWhatIsShown) {
   dialog.SetDlgItemText(kButton, "Other");
   EXPECT_EQ(dialog.GetDlgItemText(kButton), "Other");
 }
+
+// Disabling a control passes its keyboard focus on in Tab order, as the dialog's Tab key would,
+// instead of leaving the keyboard with no control at all.
+struct FocusCase {
+  const char* name;
+  int focused;  // before
+  int disabled;
+  int expected;  // afterwards
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LayerFocus : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(LayerFocus, DisablingTheFocusedControlPassesItOn) {
+  const FocusCase& c = GetParam();
+  LayerDialog dialog;
+  dialog.ShowWindow(true);
+  dialog.GotoDlgCtrl(*dialog.GetDlgItem(c.focused));
+  ASSERT_EQ(dialog.GetFocus(), dialog.GetDlgItem(c.focused));
+  dialog.GetDlgItem(c.disabled)->EnableWindow(false);
+  EXPECT_EQ(dialog.GetFocus(), dialog.GetDlgItem(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayerFocus,
+    ::testing::Values(FocusCase{"ToTheNextTabStop", kButton, kButton, kSlider},
+                      FocusCase{"PastTheLastToTheFirst", kFrame, kFrame, ui::IDOK},
+                      FocusCase{"AnotherControlLeavesIt", kButton, kSlider, kButton}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Actions posted before a modal run happen inside it, in order, with the window up, and may end
 // it.

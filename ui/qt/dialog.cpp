@@ -180,6 +180,20 @@ void Dialog::createWindow() {
   }
 }
 
+Control* Dialog::GetFocus() const {
+  QWidget* focus = native_->focusWidget();
+  for (const auto& control : controls_) {
+    if (control->native().widget() == focus) {
+      return control.get();
+    }
+  }
+  return nullptr;
+}
+
+void Dialog::GotoDlgCtrl(Control& control) {
+  control.native().widget()->setFocus(Qt::TabFocusReason);
+}
+
 void Dialog::focusFirstControl() {
   for (const auto& control : controls_) {
     QWidget* widget = control->native().widget();

@@ -96,7 +96,14 @@ Control::Control(Dialog& owner, const ControlTemplate& control)
 Control::~Control() = default;
 
 void Control::EnableWindow(bool enable) {
-  ::EnableWindow(native_->hwnd(), enable ? TRUE : FALSE);
+  HWND window = native_->hwnd();
+  if (!enable && GetFocus() == window) {
+    // Windows drops the focus of a disabled control and gives it to nobody, which leaves the
+    // keyboard dead until a click. Pass it on in Tab order first, as a dialog's own Tab does,
+    // and as the Qt backend does (a disabled widget gives its focus to the next in the chain).
+    SendMessageW(GetParent(window), WM_NEXTDLGCTL, 0, FALSE);
+  }
+  ::EnableWindow(window, enable ? TRUE : FALSE);
 }
 bool Control::IsWindowEnabled() const {
   return ::IsWindowEnabled(native_->hwnd()) != FALSE;

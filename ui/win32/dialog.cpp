@@ -505,6 +505,15 @@ void Dialog::createWindow() {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+Control* Dialog::GetFocus() const {
+  HWND focus = ::GetFocus();
+  return focus != nullptr ? controlOf(*this, focus) : nullptr;
+}
+
+void Dialog::GotoDlgCtrl(Control& control) {
+  SendMessageW(native_->hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(win32::hwnd(control)), TRUE);
+}
+
 void Dialog::focusFirstControl() {
   for (const auto& control : controls_) {
     HWND child = win32::hwnd(*control);

@@ -1112,6 +1112,14 @@ TEST_F(CliTest, MemoryBudgetAndMemoryRunningOut) {
       << small.err;
   EXPECT_EQ(cli({"make", "out.pdb", a, "--memory", "lots"}).status, 2);
   EXPECT_EQ(cli({"crop", a, "x.png", "--memory", "1G"}).status, 2);
+}
+
+TEST_F(CliTest, MemoryRunningOutExitsWithItsOwnStatus) {
+#ifdef QUENDREL_UNDER_ASAN
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
+  const std::string bomb =
+      std::string(QUENDREL_TEST_DATA_DIR) + "/images/regressions/gif_screen_16384x16384.gif";
   // An address-space limit below the GIF's 1 GB screen: the budget lets it through, the
   // allocation fails.
   const ProcessResult ran =

@@ -10,6 +10,16 @@
 #include <random>
 #include <string>
 
+// AddressSanitizer reserves terabytes of address space, so no cap on it (ulimit -v, setrlimit)
+// can be set under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENDREL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENDREL_UNDER_ASAN 1
+#endif
+#endif
+
 #ifdef _WIN32
 #define QUENDREL_SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "not on Windows: " << (reason)
 inline constexpr bool kTestsOnWindows = true;

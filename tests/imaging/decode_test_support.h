@@ -19,15 +19,6 @@
 #include "tests/common/platform.h"
 #include "tests/common/temp_dir.h"
 
-// AddressSanitizer reserves terabytes of address space, so no cap can be set under it.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENDREL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENDREL_UNDER_ASAN 1
-#endif
-#endif
-
 #ifndef _WIN32
 // Caps this process's address space at what it uses now plus headroom bytes, so that a decoder
 // allocating for a huge picture fails instead of succeeding on a large machine. For a child made

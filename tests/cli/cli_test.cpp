@@ -1115,8 +1115,8 @@ TEST_F(CliTest, MemoryBudgetAndMemoryRunningOut) {
 }
 
 TEST_F(CliTest, MemoryRunningOutExitsWithItsOwnStatus) {
-#ifdef QUENDREL_UNDER_ASAN
-  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#ifdef QUENDREL_NO_ADDRESS_SPACE_LIMIT
+  GTEST_SKIP() << "an address-space limit cannot be set under a sanitizer";
 #endif
   const std::string bomb =
       std::string(QUENDREL_TEST_DATA_DIR) + "/images/regressions/gif_screen_16384x16384.gif";

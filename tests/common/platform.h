@@ -10,13 +10,13 @@
 #include <random>
 #include <string>
 
-// AddressSanitizer reserves terabytes of address space, so no cap on it (ulimit -v, setrlimit)
-// can be set under it.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENDREL_UNDER_ASAN 1
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space, so no cap on it
+// (ulimit -v, setrlimit) can be set under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUENDREL_NO_ADDRESS_SPACE_LIMIT 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENDREL_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUENDREL_NO_ADDRESS_SPACE_LIMIT 1
 #endif
 #endif
 

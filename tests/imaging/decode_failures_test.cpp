@@ -349,7 +349,7 @@ TEST_P(DecodeHugeHeader, IsRefusedWithCode10BeforeAnythingLargeIsAllocated) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-#if !defined(QUENDREL_UNDER_ASAN)
+#if !defined(QUENDREL_NO_ADDRESS_SPACE_LIMIT)
     capAddressSpaceAboveCurrentUse(std::uint64_t{256} << 20);
 #endif
     ToolkitBitmap bitmap;

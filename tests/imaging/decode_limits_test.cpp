@@ -96,7 +96,7 @@ TEST_P(DecodeBomb, IsRefusedWithItsReasonWithinAFewHundredMegabytes) {
   ASSERT_FALSE(bytes.empty());
   const PictureSizeCheck acceptSize =
       c.callerLimit ? PictureSizeCheck(refuseAbove64Megapixels) : PictureSizeCheck();
-#if !defined(_WIN32) && !defined(QUENDREL_UNDER_ASAN)
+#if !defined(_WIN32) && !defined(QUENDREL_NO_ADDRESS_SPACE_LIMIT)
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -132,7 +132,7 @@ void buildTemplate(TemplateWriter& out, const DialogTemplate& dialog, bool hasPa
   out.shortValue(static_cast<short>(dialog.cy));
   out.word(0);  // no menu
   out.word(0);  // the dialog class
-  out.text(win32::wide(dialog.caption));
+  out.text(wideFromUtf8(dialog.caption));
   out.word(kDialogFontPoints);
   out.word(FW_NORMAL);
   out.word(0);  // italic (BYTE) and character set (BYTE)
@@ -150,7 +150,7 @@ void buildTemplate(TemplateWriter& out, const DialogTemplate& dialog, bool hasPa
     out.dword(static_cast<DWORD>(control.id));
     out.text(controlClass(control.kind));
     // An icon control gets its picture from the layer once it exists (see IconControl).
-    out.text(control.kind == ControlKind::Icon ? std::wstring() : win32::wide(control.caption));
+    out.text(control.kind == ControlKind::Icon ? std::wstring() : wideFromUtf8(control.caption));
     out.word(0);  // no creation data
     ++count;
   }
@@ -409,17 +409,6 @@ INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-namespace win32 {
-
-std::wstring wide(const std::string& text) {
-  return wideFromUtf8(text);
-}
-std::string utf8(const std::wstring& text) {
-  return utf8FromWide(text);
-}
-
-}  // namespace win32
-
 // System menu.
 
 void SystemMenu::AppendSeparator() {
@@ -429,7 +418,7 @@ void SystemMenu::AppendSeparator() {
 
 void SystemMenu::AppendItem(unsigned id, const std::string& text) {
   items_.push_back({id, text});
-  AppendMenuW(GetSystemMenu(win32::hwnd(owner_), FALSE), MF_STRING, id, win32::wide(text).c_str());
+  AppendMenuW(GetSystemMenu(win32::hwnd(owner_), FALSE), MF_STRING, id, wideFromUtf8(text).c_str());
 }
 
 // Dialog.
@@ -599,7 +588,7 @@ std::string Dialog::GetWindowText() const {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(native_->hwnd)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       GetWindowTextW(native_->hwnd, text.data(), static_cast<int>(text.size()))));
-  return win32::utf8(text);
+  return utf8FromWide(text);
 }
 
 void Dialog::SetIcon(const Icon& icon, bool big) {

@@ -248,5 +248,15 @@ Dib dibOf(const ToolkitBitmap& bitmap);
 // when the icon has none of that side. The caller destroys it.
 HICON iconHandle(const Icon& icon, int side);
 
+// The procedure of every dialog and the subclass procedure of its static controls
+// (dialog_events.cpp).
+INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                            DWORD_PTR data);
+// The control of the dialog whose window this is, or null.
+Control* controlOf(const Dialog& dialog, HWND window);
+// Asks the dialog to run the actions PostCall queued.
+constexpr UINT kRunPosted = WM_APP + 1;
+
 }  // namespace win32
 }  // namespace ui

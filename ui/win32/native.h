@@ -1,5 +1,6 @@
 // The Win32 backend's side of the dialog layer: the window handle of each control and of a
-// dialog, and the surfaces device contexts paint on. Only ui/win32/ includes this.
+// dialog, and the surfaces device contexts paint on. Only ui/win32/ and the tests of the Win32
+// backend include this.
 #pragma once
 
 // The Windows headers first, whatever the including file has seen before: they define the names

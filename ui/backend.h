@@ -1,10 +1,7 @@
-// What each backend (ui/qt/, ui/win32/) gives the platform-free parts of the layer. Private to
-// the layer.
+// What the platform-free part of the layer calls in the backend beyond the members the headers
+// declare; ui/README.md lists everything a backend defines. Private to the layer.
 #pragma once
 
-#include <memory>
-
-#include "ui/controls.h"
 #include "ui/modal.h"
 
 namespace ui::backend {

@@ -1,3 +1,4 @@
+// Dialog units: the caption as shown, and the mapping that gives every caption its room.
 #include "ui/dialog_template.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// File-dialog filters and the one responder that answers every modal choice.
 #include "ui/modal.h"
 
 #include "ui/backend.h"

@@ -11,7 +11,7 @@
 #include "tests/common/file_bytes.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "support/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -26,15 +26,6 @@ struct ProcessRun {
 
 #ifdef _WIN32
 namespace run_process_detail {
-
-inline std::wstring wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(),
-                      length);
-  return result;
-}
 
 // One argument quoted so that CommandLineToArgvW gives it back unchanged.
 inline std::wstring quoted(const std::wstring& argument) {
@@ -72,9 +63,9 @@ inline ProcessRun runProcess(const std::string& program, const std::vector<std::
   ProcessRun run;
 #ifdef _WIN32
   using namespace run_process_detail;
-  std::wstring line = quoted(wide(program));
+  std::wstring line = quoted(wideFromUtf8(program));
   for (const std::string& arg : args) {
-    line += L" " + quoted(wide(arg));
+    line += L" " + quoted(wideFromUtf8(arg));
   }
   HANDLE out = inheritableFile(outFile);
   HANDLE err = inheritableFile(errFile);
@@ -85,7 +76,7 @@ inline ProcessRun runProcess(const std::string& program, const std::vector<std::
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  const std::wstring application = wide(program);
+  const std::wstring application = wideFromUtf8(program);
   if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                      &startup, &process) != 0) {
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -337,7 +337,7 @@ void clickCloseBox(const ui::Dialog& window) {
 void dropFiles(const ui::Dialog& window, const std::vector<std::string>& files) {
   std::wstring names;
   for (const std::string& file : files) {
-    names += ui::win32::wide(file);
+    names += wideFromUtf8(file);
     names += L'\0';
   }
   names += L'\0';

@@ -131,10 +131,10 @@ Rect Control::GetWindowRect() const {
 
 PushButton::PushButton(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}
 void PushButton::SetWindowText(const std::string& text) {
-  SetWindowTextW(native_->hwnd(), win32::wide(text).c_str());
+  SetWindowTextW(native_->hwnd(), wideFromUtf8(text).c_str());
 }
 std::string PushButton::GetWindowText() const {
-  return win32::utf8(windowText(native_->hwnd()));
+  return utf8FromWide(windowText(native_->hwnd()));
 }
 bool PushButton::IsDefault() const {
   return (GetWindowLongW(native_->hwnd(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
@@ -142,10 +142,10 @@ bool PushButton::IsDefault() const {
 
 CheckBox::CheckBox(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}
 void CheckBox::SetWindowText(const std::string& text) {
-  SetWindowTextW(native_->hwnd(), win32::wide(text).c_str());
+  SetWindowTextW(native_->hwnd(), wideFromUtf8(text).c_str());
 }
 std::string CheckBox::GetWindowText() const {
-  return win32::utf8(windowText(native_->hwnd()));
+  return utf8FromWide(windowText(native_->hwnd()));
 }
 int CheckBox::GetCheck() const {
   return SendMessageW(native_->hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED ? ui::BST_CHECKED
@@ -275,7 +275,7 @@ int ListView::InsertColumn(int column, const std::string& heading, int format, i
   if (column < 0) {
     return -1;
   }
-  std::wstring text = win32::wide(heading);
+  std::wstring text = wideFromUtf8(heading);
   LVCOLUMNW info{};
   info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
   info.fmt = format == LVCFMT_LEFT ? LVCFMT_LEFT : LVCFMT_RIGHT;
@@ -320,7 +320,7 @@ std::string ListView::GetColumnHeading(int column) const {
   info.cchTextMax = 255;
   SendMessageW(native_->hwnd(), LVM_GETCOLUMNW, static_cast<WPARAM>(column),
                reinterpret_cast<LPARAM>(&info));
-  return win32::utf8(text);
+  return utf8FromWide(text);
 }
 
 int ListView::GetColumnWidth(int column) const {
@@ -368,7 +368,7 @@ int ListView::InsertItem(int index, const std::string& text) {
   if (inserted < 0) {
     return inserted;
   }
-  native_->itemTexts.insert(native_->itemTexts.begin() + inserted, {win32::wide(text)});
+  native_->itemTexts.insert(native_->itemTexts.begin() + inserted, {wideFromUtf8(text)});
   // A vertical scroll bar may have come, and the first column narrowed with it.
   FitFillColumn();
   showItemText(*this, *native_, inserted, 0);
@@ -409,7 +409,7 @@ std::string ListView::GetItemText(int index, int subItem) const {
     return {};
   }
   const std::vector<std::wstring>& texts = native_->itemTexts[static_cast<std::size_t>(index)];
-  return static_cast<std::size_t>(subItem) < texts.size() ? win32::utf8(texts[subItem])
+  return static_cast<std::size_t>(subItem) < texts.size() ? utf8FromWide(texts[subItem])
                                                           : std::string();
 }
 
@@ -419,7 +419,7 @@ bool ListView::SetItemText(int index, int subItem, const std::string& text) {
   }
   std::vector<std::wstring>& texts = native_->itemTexts[static_cast<std::size_t>(index)];
   texts.resize(std::max(texts.size(), static_cast<std::size_t>(subItem) + 1));
-  texts[static_cast<std::size_t>(subItem)] = win32::wide(text);
+  texts[static_cast<std::size_t>(subItem)] = wideFromUtf8(text);
   showItemText(*this, *native_, index, subItem);
   return true;
 }
@@ -515,10 +515,10 @@ bool ListView::SetItemSelected(int index, bool selected) {
 
 StaticText::StaticText(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}
 void StaticText::SetWindowText(const std::string& text) {
-  SetWindowTextW(native_->hwnd(), win32::wide(text).c_str());
+  SetWindowTextW(native_->hwnd(), wideFromUtf8(text).c_str());
 }
 std::string StaticText::GetWindowText() const {
-  return win32::utf8(windowText(native_->hwnd()));
+  return utf8FromWide(windowText(native_->hwnd()));
 }
 
 EtchedFrame::EtchedFrame(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}

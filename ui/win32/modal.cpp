@@ -15,9 +15,9 @@ HWND ownerWindow(Dialog* owner) {
 std::wstring filterText(const std::vector<FileFilter>& filters) {
   std::wstring text;
   for (const FileFilter& filter : filters) {
-    text += win32::wide(filter.name);
+    text += wideFromUtf8(filter.name);
     text += L'\0';
-    text += win32::wide(filter.patterns);
+    text += wideFromUtf8(filter.patterns);
     text += L'\0';
   }
   text += L'\0';
@@ -37,7 +37,7 @@ class Win32Responder : public ModalResponder {
   }
   int messageBox(Dialog* owner, const std::string& text, const std::string& title,
                  unsigned type) override {
-    return MessageBoxW(ownerWindow(owner), win32::wide(text).c_str(), win32::wide(title).c_str(),
+    return MessageBoxW(ownerWindow(owner), wideFromUtf8(text).c_str(), wideFromUtf8(title).c_str(),
                        type);
   }
 
@@ -60,14 +60,14 @@ class Win32Responder : public ModalResponder {
     }
     std::vector<std::string> files;
     if (parts.size() == 1) {
-      files.push_back(win32::utf8(parts.front()));
+      files.push_back(utf8FromWide(parts.front()));
     }
     for (std::size_t i = 1; i < parts.size(); ++i) {
       std::wstring folder = parts.front();
       if (!folder.empty() && folder.back() != L'\\') {
         folder += L'\\';
       }
-      files.push_back(win32::utf8(folder + parts[i]));
+      files.push_back(utf8FromWide(folder + parts[i]));
     }
     return files;
   }
@@ -76,13 +76,13 @@ class Win32Responder : public ModalResponder {
   static std::vector<std::string> run(Dialog* owner, const FileDialogOptions& options, Mode mode) {
     const bool save = mode == Mode::kSave;
     const std::wstring filters = filterText(options.filters);
-    std::wstring extension = win32::wide(options.defaultExtension);
+    std::wstring extension = wideFromUtf8(options.defaultExtension);
     if (!extension.empty() && extension.front() == L'.') {
       extension.erase(0, 1);
     }
     // Room for a long path; the dialog says so when the name does not fit.
     std::vector<wchar_t> name(32768, L'\0');
-    const std::wstring initial = win32::wide(options.initialName);
+    const std::wstring initial = wideFromUtf8(options.initialName);
     std::copy(initial.begin(), initial.begin() + std::min<std::ptrdiff_t>(initial.size(), 32767),
               name.begin());
     OPENFILENAMEW dialog{};
@@ -93,7 +93,7 @@ class Win32Responder : public ModalResponder {
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    const std::wstring folder = win32::wide(options.initialFolder);
+    const std::wstring folder = wideFromUtf8(options.initialFolder);
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
     if (save) {
@@ -134,7 +134,7 @@ std::string applicationName() {
   const int titleLength =
       LoadStringW(GetModuleHandleW(nullptr), kAppTitleString, reinterpret_cast<LPWSTR>(&title), 0);
   if (titleLength > 0) {
-    return win32::utf8(std::wstring(title, static_cast<std::size_t>(titleLength)));
+    return utf8FromWide(std::wstring(title, static_cast<std::size_t>(titleLength)));
   }
   std::vector<wchar_t> path(32768, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -147,7 +147,7 @@ std::string applicationName() {
   if (dot != std::wstring::npos && dot > 0) {
     name.erase(dot);
   }
-  return win32::utf8(name);
+  return utf8FromWide(name);
 }
 
 }  // namespace ui

@@ -1,25 +1,91 @@
 // The Win32 backend's side of the dialog layer: the window handle of each control and of a
-// dialog, and the surfaces device contexts paint on. Only ui/win32/ includes this.
+// dialog, and the surfaces device contexts paint on. Only ui/win32/ and the tests of the Win32
+// backend include this.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "imaging/toolkit.h"
-#include "ui/codes.h"
-#include "ui/controls.h"
-#include "ui/dialog.h"
-#include "ui/geometry.h"
-
-// The Windows headers after the layer's: they define the names of ui/codes.h as macros with the
-// same values, which would hide the layer's constants. Within the backend the layer's constants
-// stand for them.
+// The Windows headers first, whatever the including file has seen before: they define the names
+// of ui/codes.h as macros, which would turn the layer's declarations into nonsense. Each macro's
+// value is kept, the macro removed, and the layer's constant checked against the value, so a
+// handler comparing what Windows sends with the layer's constant compares like with like.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "support/windows_api.h"
+
+// Every name ui/codes.h shares with the Windows headers.
+#define QUENDREL_LAYER_CODES(X) \
+  X(IDOK)                       \
+  X(IDCANCEL)                   \
+  X(IDYES)                      \
+  X(IDNO)                       \
+  X(BN_CLICKED)                 \
+  X(BST_UNCHECKED)              \
+  X(BST_CHECKED)                \
+  X(SB_LINELEFT)                \
+  X(SB_LINERIGHT)               \
+  X(SB_PAGELEFT)                \
+  X(SB_PAGERIGHT)               \
+  X(SB_THUMBPOSITION)           \
+  X(SB_THUMBTRACK)              \
+  X(SB_LEFT)                    \
+  X(SB_RIGHT)                   \
+  X(SB_ENDSCROLL)               \
+  X(SB_LINEUP)                  \
+  X(SB_LINEDOWN)                \
+  X(SB_PAGEUP)                  \
+  X(SB_PAGEDOWN)                \
+  X(SB_TOP)                     \
+  X(SB_BOTTOM)                  \
+  X(TB_LINEUP)                  \
+  X(TB_LINEDOWN)                \
+  X(TB_PAGEUP)                  \
+  X(TB_PAGEDOWN)                \
+  X(TB_THUMBPOSITION)           \
+  X(TB_THUMBTRACK)              \
+  X(TB_TOP)                     \
+  X(TB_BOTTOM)                  \
+  X(TB_ENDTRACK)                \
+  X(NM_RELEASEDCAPTURE)         \
+  X(LVN_ITEMCHANGED)            \
+  X(LVN_KEYDOWN)                \
+  X(VK_PRIOR)                   \
+  X(VK_NEXT)                    \
+  X(VK_END)                     \
+  X(VK_HOME)                    \
+  X(VK_LEFT)                    \
+  X(VK_UP)                      \
+  X(VK_RIGHT)                   \
+  X(VK_DOWN)                    \
+  X(VK_DELETE)                  \
+  X(VK_ADD)                     \
+  X(VK_SUBTRACT)                \
+  X(MK_SHIFT)                   \
+  X(MK_CONTROL)                 \
+  X(LVIS_SELECTED)              \
+  X(LVIF_STATE)                 \
+  X(LVCFMT_LEFT)                \
+  X(SC_MINIMIZE)                \
+  X(SC_CLOSE)                   \
+  X(SC_RESTORE)                 \
+  X(MB_OK)                      \
+  X(MB_YESNO)                   \
+  X(MB_ICONQUESTION)            \
+  X(MB_ICONEXCLAMATION)         \
+  X(MB_DEFBUTTON2)
+
+namespace ui::win32::windows_value {
+#define QUENDREL_KEEP_WINDOWS_VALUE(name) inline constexpr auto name##_ = name;
+QUENDREL_LAYER_CODES(QUENDREL_KEEP_WINDOWS_VALUE)
+#undef QUENDREL_KEEP_WINDOWS_VALUE
+}  // namespace ui::win32::windows_value
 
 #undef IDOK
 #undef IDCANCEL
@@ -84,7 +150,20 @@
 #undef SetWindowText
 #undef GetWindowText
 
-#include "support/windows_api.h"
+#include "imaging/toolkit.h"
+#include "ui/codes.h"
+#include "ui/controls.h"
+#include "ui/dialog.h"
+#include "ui/geometry.h"
+
+// Compared in the layer's type: Windows gives some codes as unsigned or long.
+#define QUENDREL_SAME_AS_WINDOWS(name)                              \
+  static_assert(static_cast<std::remove_cv_t<decltype(ui::name)>>(  \
+                    ui::win32::windows_value::name##_) == ui::name, \
+                "ui::" #name " differs from the Windows value");
+QUENDREL_LAYER_CODES(QUENDREL_SAME_AS_WINDOWS)
+#undef QUENDREL_SAME_AS_WINDOWS
+#undef QUENDREL_LAYER_CODES
 
 namespace ui {
 
@@ -147,9 +226,6 @@ class NativeDialog {
 
 namespace win32 {
 
-std::wstring wide(const std::string& utf8);
-std::string utf8(const std::wstring& wide);
-
 // The HWND of a dialog or a control.
 inline HWND hwnd(const Dialog& dialog) {
   return dialog.native().hwnd;
@@ -172,6 +248,16 @@ Dib dibOf(const ToolkitBitmap& bitmap);
 // An icon handle of the picture of this side of icon, made from its pixels (with alpha); null
 // when the icon has none of that side. The caller destroys it.
 HICON iconHandle(const Icon& icon, int side);
+
+// The procedure of every dialog and the subclass procedure of its static controls
+// (dialog_events.cpp).
+INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                            DWORD_PTR data);
+// The control of the dialog whose window this is, or null.
+Control* controlOf(const Dialog& dialog, HWND window);
+// Asks the dialog to run the actions PostCall queued.
+constexpr UINT kRunPosted = WM_APP + 1;
 
 }  // namespace win32
 }  // namespace ui

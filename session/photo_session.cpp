@@ -212,17 +212,18 @@ void PhotoSession::removeNumbers(const std::set<std::int32_t>& numbers) {
   remove(std::move(positions));
 }
 
-void PhotoSession::select(std::size_t position) {
+bool PhotoSession::select(std::size_t position) {
   PhotoEntry* entry = photos_.at(position);
   if (entry == nullptr) {
     throw SessionError(SessionError::Kind::kNoSuchPhoto,
                        "There is no photo " + std::to_string(position) + " in the list.");
   }
   if (edited_ == position && editor_.picture() == entry->image.get()) {
-    return;
+    return false;
   }
   editPicture(*entry->image, 0, 0, 0, SessionError::Kind::kNoMemory);
   edited_ = position;
+  return true;
 }
 
 void PhotoSession::stopEditing() {

@@ -111,9 +111,9 @@ class PhotoSession {
   // Removes the photos with these numbers. Throws kNoSuchPhoto naming the first number no photo
   // has.
   void removeNumbers(const std::set<std::int32_t>& numbers);
-  // Edits the photo at position at zoom and pan 0; nothing happens when it is already the one
-  // edited. Throws kNoSuchPhoto, and kNoMemory when it cannot be shown.
-  void select(std::size_t position);
+  // Edits the photo at position at zoom and pan 0; false, with nothing done, when it is already
+  // the one edited. Throws kNoSuchPhoto, and kNoMemory when it cannot be shown.
+  bool select(std::size_t position);
   // Ends editing: the preview and working pictures go, the photos stay.
   void stopEditing();
 

@@ -277,15 +277,6 @@ std::string lowerExtension(const std::string& path) {
   return extension;
 }
 
-bool isPhotoDatabase(const std::string& path) {
-  try {
-    PhotoCatalogue::open(path, false);
-    return true;
-  } catch (const OpenError&) {
-    return false;
-  }
-}
-
 // Refuses, before anything is read, a database output that would destroy a file: one of the
 // images (the same file by any name), or an existing file that is not a photo database (as when
 // a shell's *.jpg leaves the output name out). A new name without .pdb is written, with a warning.
@@ -306,7 +297,7 @@ void checkDatabaseOutput(const std::string& out, const std::vector<std::string>&
       usageError(out + " is also one of the images; nothing was written");
     }
   }
-  if (!fs::is_regular_file(status) || !isPhotoDatabase(out)) {
+  if (!fs::is_regular_file(status) || !PhotoCatalogue::isDatabaseFile(out)) {
     usageError(out + " exists and is not a photo database; nothing was written, so as not to " +
                "replace it");
   }

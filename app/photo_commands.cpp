@@ -1,8 +1,6 @@
 // The window's commands on its photos (Add, Replace, Finalize, Remove, the choice of a list item,
 // Open ImageDB and Save), each mapped onto the photo session, with its rows and messages.
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -11,9 +9,7 @@
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
-#include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
-#include "session/photo_numbers.h"
 #include "support/native_file.h"
 #include "ui/modal.h"
 

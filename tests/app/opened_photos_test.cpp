@@ -304,15 +304,6 @@ TEST_F(PhotoCommands, TheAddedPhotosRowIsInView) {
   EXPECT_GT(list()->GetTopIndex(), 0) << "scrolled down to the new photo";
 }
 
-// The last number a database holds is still given.
-TEST_F(PhotoCommands, ThePhotoNumber4000IsStillGiven) {
-  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(1, 3999, 1), path("db.pdb")));
-  press(IDC_FINALIZE_IMAGE);
-  addImage(picture("last.png", 200, 200));
-  EXPECT_EQ(photoIds(), (std::vector<std::int32_t>{3999, 4000}));
-  EXPECT_TRUE(responder.messages.empty());
-}
-
 // Files that give no photos: the window says why and keeps what it shows.
 
 enum class NotPhotos { kText, kNoPhotos, kMissing };

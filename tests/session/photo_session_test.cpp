@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "editing/photo_geometry.h"
 #include "photodb/palm_palette.h"
+#include "tests/common/file_bytes.h"
 #include "tests/common/temp_dir.h"
 
 namespace {
@@ -232,7 +234,10 @@ void PrintTo(const RemoveCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class Remove : public testing::TestWithParam<RemoveCase> {};
+class Remove : public testing::TestWithParam<RemoveCase> {
+ protected:
+  TempDir temp;
+};
 
 TEST_P(Remove, KeepsTheOthersNumbersAndEditsTheNext) {
   const RemoveCase& c = GetParam();
@@ -249,6 +254,24 @@ TEST_P(Remove, KeepsTheOthersNumbersAndEditsTheNext) {
   } else {
     EXPECT_FALSE(session.editor().editing());
   }
+
+  // The saved database holds exactly the photos left, under their own numbers.
+  if (c.left.empty()) {
+    return;
+  }
+  const std::string saved = (temp.path() / "left.pdb").string();
+  session.save(saved);
+  std::vector<unsigned> expected;
+  for (std::int32_t number : c.left) {
+    expected.push_back(static_cast<unsigned>(number));
+    expected.push_back(static_cast<unsigned>(number) + 2000);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<unsigned> ids;
+  for (const auto& [id, bytes] : test_files::resourcesById(test_files::readFile(saved))) {
+    ids.push_back(id);
+  }
+  EXPECT_EQ(ids, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Remove,

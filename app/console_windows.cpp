@@ -1,3 +1,4 @@
+// The window's console on Windows: the command prompt's, when started from one.
 #include "app/console.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The program's icon, drawn from its shapes at every size asked for.
 #include <algorithm>
 #include <array>
 #include <cmath>

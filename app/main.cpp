@@ -1,3 +1,4 @@
+// quendrel: the window's entry point and its command line (--help, --version, files to open).
 #include <cstdio>
 #include <cstring>
 

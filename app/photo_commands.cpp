@@ -1,8 +1,6 @@
-// The photo list and the commands that change it: Add, Replace and Finalize, the choice of a list
-// item, and the database commands Open ImageDB and Save.
+// The window's commands on its photos (Add, Replace, Finalize, Remove, the choice of a list item,
+// Open ImageDB and Save), each mapped onto the photo session, with its rows and messages.
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -11,9 +9,7 @@
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
-#include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
-#include "session/photo_numbers.h"
 #include "support/native_file.h"
 #include "ui/modal.h"
 
@@ -75,41 +71,7 @@ std::string systemReasonLine(const SaveError& failure) {
   return std::string("\n") + std::strerror(status);
 }
 
-// Whether two pictures of the same size show the same colours, whatever their depths.
-bool sameColours(const ToolkitBitmap& a, const ToolkitBitmap& b) {
-  if (bitmapSize(a) != bitmapSize(b)) {
-    return false;
-  }
-  ToolkitBitmap a32;
-  ToolkitBitmap b32;
-  copyBitmap(a32, a, 32);
-  copyBitmap(b32, b, 32);
-  for (int y = 0; y < a32.height(); ++y) {
-    const std::uint8_t* p = a32.row(y);
-    const std::uint8_t* q = b32.row(y);
-    for (int x = 0; x < a32.width(); ++x) {
-      if (std::memcmp(p + 4 * x, q + 4 * x, 3) != 0) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 }  // namespace
-
-ToolkitBitmap* CPhotoEditorDlg::imageAtIndex(int position) const {
-  if (position < 0) {
-    return nullptr;
-  }
-  PhotoEntry* entry = photoList_.at(static_cast<std::size_t>(position));
-  return entry != nullptr ? entry->image.get() : nullptr;
-}
-
-void CPhotoEditorDlg::clearPhotoList() {
-  editor_.clear();
-  photoList_.clear();
-}
 
 void CPhotoEditorDlg::enablePhotoCommands(bool enabled) {
   const ui::Control* focus = GetFocus();
@@ -141,23 +103,20 @@ void CPhotoEditorDlg::OnRemoveImage() {
                  ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES) {
     return;
   }
-  std::vector<int> removed;
+  std::vector<std::size_t> removed;
   for (int i = 0; i < list->GetItemCount(); ++i) {
     if (list->GetItemSelected(i)) {
-      removed.push_back(i);
+      removed.push_back(static_cast<std::size_t>(i));
     }
   }
   // The photo after the removed ones is shown next; past the end of the list, none.
-  ToolkitBitmap* next = imageAtIndex(removed.back() + 1);
-  if (next == nullptr || !showAtZoomZero(next)) {
-    editor_.clear();
-    resetZoomAndPan();
+  if (const std::optional<SessionError> notShown = session_.remove(removed)) {
+    reportToolkitFailure(*notShown);
   }
+  resetZoomAndPan();
   for (auto position = removed.rbegin(); position != removed.rend(); ++position) {
-    photoList_.remove(static_cast<std::size_t>(*position));
-    list->DeleteItem(*position);
+    list->DeleteItem(static_cast<int>(*position));
   }
-  unsavedPhotos_ = true;
   enableRemoveImage();
   repaintWindow();
 }
@@ -177,28 +136,12 @@ std::optional<std::string> CPhotoEditorDlg::chooseImageFile() {
   return ui::modalResponder().openFile(this, imageFileDialog());
 }
 
-void CPhotoEditorDlg::showPicture(ToolkitBitmap* picture) {
-  editor_.edit(*picture, editor_.zoom(), editor_.pan(PanAxis::Horizontal),
-               editor_.pan(PanAxis::Vertical));
-}
-
-bool CPhotoEditorDlg::showAtZoomZero(ToolkitBitmap* picture) {
-  try {
-    editor_.edit(*picture, 0, 0, 0);
-  } catch (const PLTextException& failure) {
-    reportToolkitFailure(failure);
-    return false;
-  }
-  resetZoomAndPan();
-  return true;
-}
-
-void CPhotoEditorDlg::reportToolkitFailure(const PLTextException& failure) {
-  MessageBox("The picture could not be prepared\n" + failure.text());
+void CPhotoEditorDlg::reportToolkitFailure(const SessionError& failure) {
+  MessageBox("The picture could not be prepared\n" + failure.reason());
 }
 
 bool CPhotoEditorDlg::mayDiscardUnsavedPhotos() {
-  if (!unsavedPhotos_) {
+  if (!session_.unsaved()) {
     return true;
   }
   return MessageBox("Discard the unsaved photos?",
@@ -212,8 +155,7 @@ void CPhotoEditorDlg::OnCancel() {
 }
 
 bool CPhotoEditorDlg::roomForAnotherPhoto() {
-  if (const std::optional<std::string> why =
-          whyNoRoomForPhoto(photoList_.size(), lastPhotoId_ + 1)) {
+  if (const std::optional<std::string> why = session_.whyNoRoom()) {
     MessageBox(*why);
     return false;
   }
@@ -232,27 +174,22 @@ void CPhotoEditorDlg::OnAddImage() {
 }
 
 std::unique_ptr<ToolkitBitmap> CPhotoEditorDlg::readImageFile(const std::string& path) {
-  // A file that cannot be read is reported for that, not as a file of the wrong kind.
-  if (std::FILE* file = openFile(pathFromUtf8(path), "rb")) {
-    std::fclose(file);
-  } else {
-    MessageBox("I cannot read " + path + "\n" + std::strerror(errno));
-    return nullptr;
-  }
-  auto picture = std::make_unique<ToolkitBitmap>();
   try {
-    decodeAndEnlarge(path, *picture);
-  } catch (const PLTextException& failure) {
-    reportInvalidImage(path, failure);
+    return PhotoSession::readPicture(path);
+  } catch (const SessionError& failure) {
+    if (failure.kind() == SessionError::Kind::kUnreadable) {
+      MessageBox("I cannot read " + path + "\n" + failure.reason());
+    } else {
+      reportInvalidImage(path, failure);
+    }
     return nullptr;
   }
-  return picture;
 }
 
-void CPhotoEditorDlg::reportInvalidImage(const std::string& path, const PLTextException& failure) {
+void CPhotoEditorDlg::reportInvalidImage(const std::string& path, const SessionError& failure) {
   std::string text = "File doesn't seem to be a valid image\n" + path;
-  if (failure.code() == kToolkitErrNoMemory) {
-    text += "\n" + failure.text();
+  if (failure.status() == kToolkitErrNoMemory) {
+    text += "\n" + failure.reason();
   }
   MessageBox(text);
 }
@@ -269,23 +206,19 @@ void CPhotoEditorDlg::addImageFile(const std::string& path) {
 
 void CPhotoEditorDlg::addPicture(std::unique_ptr<ToolkitBitmap> picture, const std::string& name) {
   try {
-    // Shown before the photo joins the list, so that a picture too large to scale changes
-    // nothing.
-    showPicture(picture.get());
-  } catch (const PLTextException& failure) {
-    reportInvalidImage(name, failure);
+    session_.add(std::move(picture));
+  } catch (const SessionError& failure) {
+    if (failure.kind() == SessionError::Kind::kFull) {
+      MessageBox(failure.what());
+    } else {
+      reportInvalidImage(name, failure);
+    }
     return;
   }
-  auto entry = std::make_unique<PhotoEntry>();
-  entry->image = std::move(picture);
   enablePhotoCommands(false);
-  lastPhotoId_ = lastPhotoId_ + 1;
-  entry->photoId = lastPhotoId_;
-  const PhotoEntry& added = photoList_.append(std::move(entry));
-  unsavedPhotos_ = true;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   const int row = list->InsertItem(list->GetItemCount(), name);
-  showListRow(row, added, editor_.working());
+  showListRow(row, *session_.photos().at(*session_.editedPosition()), editor().working());
   // The photo being edited is in view, also at the end of a long list.
   list->EnsureVisible(row);
   repaintWindow();
@@ -293,7 +226,7 @@ void CPhotoEditorDlg::addPicture(std::unique_ptr<ToolkitBitmap> picture, const s
 
 void CPhotoEditorDlg::OnReplaceImage() {
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  if (!editor_.editing() || list->GetSelectedCount() != 1) {
+  if (!editor().editing() || list->GetSelectedCount() != 1) {
     MessageBox("Please add/select an image first");
     return;
   }
@@ -305,46 +238,35 @@ void CPhotoEditorDlg::OnReplaceImage() {
   if (picture == nullptr) {
     return;
   }
-  int position = 0;
-  PhotoEntry* entry = photoList_.first();
-  while (entry != nullptr && entry->image.get() != editor_.picture()) {
-    entry = entry->next.get();
-    ++position;
-  }
-  if (entry == nullptr) {
-    MessageBox("unknown error");
-    return;
-  }
   try {
-    showPicture(picture.get());
-  } catch (const PLTextException& failure) {
-    reportInvalidImage(*path, failure);
+    session_.replace(std::move(picture));
+  } catch (const SessionError& failure) {
+    if (failure.kind() == SessionError::Kind::kNothingEdited) {
+      MessageBox("unknown error");
+    } else {
+      reportInvalidImage(*path, failure);
+    }
     return;
   }
-  // The photo keeps its number, and so its place in the saved database; a damaged photo's stored
-  // records give way to the new picture.
-  entry->replacePicture(std::move(picture));
-  unsavedPhotos_ = true;
   enablePhotoCommands(false);
+  const auto position = static_cast<int>(*session_.editedPosition());
   list->DeleteItem(position);
-  showListRow(list->InsertItem(position, *path), *entry, editor_.working());
+  showListRow(list->InsertItem(position, *path), *session_.photos().at(*session_.editedPosition()),
+              editor().working());
   repaintWindow();
 }
 
 void CPhotoEditorDlg::OnFinalizeImage() {
-  const PhotoEntry* entry = editedEntry();
-  if (entry != nullptr && entry->damaged()) {
-    // A damaged photo's picture only stands in for records kept as stored: it is not framed
-    // again, and the preview goes back to it whole.
-    showAtZoomZero(entry->image.get());
-  } else if (editor_.editing()) {
-    try {
-      if (finalizeChangesPicture()) {
-        unsavedPhotos_ = true;
-        showFinalizedRow();
-      }
-    } catch (const PLTextException& failure) {
-      reportToolkitFailure(failure);
+  const std::optional<std::size_t> edited = session_.editedPosition();
+  const bool damaged = edited && session_.photos().at(*edited)->damaged();
+  try {
+    if (session_.finalize()) {
+      showFinalizedRow();
+    }
+  } catch (const SessionError& failure) {
+    reportToolkitFailure(failure);
+    // A damaged photo is only shown whole again: the window is ready all the same.
+    if (!damaged) {
       return;
     }
   }
@@ -354,39 +276,10 @@ void CPhotoEditorDlg::OnFinalizeImage() {
   addNextWaitingFile();
 }
 
-bool CPhotoEditorDlg::finalizeChangesPicture() {
-  ToolkitBitmap* picture = editor_.picture();
-  // Only a picture that is already a square can come out of the crop unchanged.
-  std::optional<ToolkitBitmap> before;
-  if (bitmapSize(*picture) == BitmapSize{kPhotoSide, kPhotoSide}) {
-    copyBitmap(before.emplace(), *picture, 0);
-  }
-  editor_.finalize();
-  if (before && sameColours(*before, *picture)) {
-    // The photo keeps its own bytes (an opened photo its palette indices): nothing changed.
-    swapBitmaps(*picture, *before);
-    return false;
-  }
-  return true;
-}
-
-PhotoEntry* CPhotoEditorDlg::editedEntry() const {
-  PhotoEntry* entry = photoList_.first();
-  while (entry != nullptr && entry->image.get() != editor_.picture()) {
-    entry = entry->next.get();
-  }
-  return entry;
-}
-
 void CPhotoEditorDlg::showFinalizedRow() {
-  int position = 0;
-  for (const PhotoEntry& entry : photoList_) {
-    if (entry.image.get() == editor_.picture()) {
-      showListRow(position, entry, *entry.image);
-      return;
-    }
-    ++position;
-  }
+  const std::size_t position = *session_.editedPosition();
+  const PhotoEntry& entry = *session_.photos().at(position);
+  showListRow(static_cast<int>(position), entry, *entry.image);
 }
 
 void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) {
@@ -402,13 +295,19 @@ void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) 
   while (selected < list->GetItemCount() && !list->GetItemSelected(selected)) {
     ++selected;
   }
-  ToolkitBitmap* picture = imageAtIndex(selected);
-  if (picture == nullptr || picture == editor_.picture()) {
+  if (static_cast<std::size_t>(selected) >= session_.photos().size()) {
     return;
   }
-  if (showAtZoomZero(picture)) {
-    repaintWindow();
+  try {
+    if (!session_.select(static_cast<std::size_t>(selected))) {
+      return;
+    }
+  } catch (const SessionError& failure) {
+    reportToolkitFailure(failure);
+    return;
   }
+  resetZoomAndPan();
+  repaintWindow();
 }
 
 void CPhotoEditorDlg::OnOpenImageDb() {
@@ -423,82 +322,64 @@ void CPhotoEditorDlg::OnOpenImageDb() {
 
 bool CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
   // A file that cannot be read, is no photo database or holds no photos changes nothing.
-  std::optional<PhotoCatalogue> catalogue;
-  PhotoList opened;
-  // Taken before the file is read, so that a change while it is read counts as one at Save.
-  FileFacts read;
-  const bool readKnown = readFileFacts(path, &read);
+  std::vector<std::optional<ToolkitBitmap>> thumbnails;
   try {
-    catalogue.emplace(PhotoCatalogue::open(path));
-    opened = catalogue->photoList();
-  } catch (const OpenError& failure) {
+    session_.open(path, OpenFor::kReading, &thumbnails);
+  } catch (const SessionError& failure) {
     reportOpenFailure(path, failure);
     return false;
-  } catch (const PLTextException& failure) {
-    reportToolkitFailure(failure);
-    return false;
   }
-  if (opened.empty()) {
-    MessageBox(path + " holds no photos.");
-    return false;
-  }
-  if (!showOpenedPhotos(std::move(opened), path, &*catalogue)) {
-    return false;
-  }
-  openedFile_ = readKnown ? std::optional<FileFacts>(read) : std::nullopt;
+  showOpenedRows(path, &thumbnails);
   return true;
 }
 
-void CPhotoEditorDlg::reportOpenFailure(const std::string& path, const OpenError& failure) {
+void CPhotoEditorDlg::reportOpenFailure(const std::string& path, const SessionError& failure) {
   switch (failure.kind()) {
-    case OpenError::Kind::kNotDatabase:
+    case SessionError::Kind::kNotDatabase:
       MessageBox(path + " is not a photo database.");
       break;
-    case OpenError::Kind::kNoPhotos:
+    case SessionError::Kind::kNoPhotos:
       MessageBox(path + " holds no photos.");
       break;
-    case OpenError::Kind::kUnreadable: {
-      // The message is "PATH: REASON"; the reason goes on a line of its own.
-      std::string reason = failure.what();
-      if (reason.starts_with(path + ": ")) {
-        reason.erase(0, path.size() + 2);
-      }
-      MessageBox("I cannot read " + path + "\n" + reason);
+    case SessionError::Kind::kUnreadable:
+      MessageBox("I cannot read " + path + "\n" + failure.reason());
       break;
-    }
+    default:
+      reportToolkitFailure(failure);
+      break;
   }
 }
 
-bool CPhotoEditorDlg::showOpenedPhotos(PhotoList opened, const std::string& path,
-                                       const PhotoCatalogue* catalogue) {
-  // The first photo is prepared before anything of the old list goes, so that a failure keeps the
-  // window as it was.
-  if (opened.empty() || !showAtZoomZero(opened.first()->image.get())) {
+bool CPhotoEditorDlg::showOpenedPhotos(PhotoList opened, const std::string& path) {
+  try {
+    session_.takePhotos(std::move(opened), path);
+  } catch (const SessionError& failure) {
+    if (failure.kind() != SessionError::Kind::kNoPhotos) {
+      reportToolkitFailure(failure);
+    }
     return false;
   }
-  photoList_ = std::move(opened);
-  // The records of no photo and the header go with the photos into every save.
-  openedDatabase_ = catalogue != nullptr ? catalogue->storedDatabase() : nullptr;
-  openedFile_.reset();
+  showOpenedRows(path, nullptr);
+  return true;
+}
+
+void CPhotoEditorDlg::showOpenedRows(const std::string& path,
+                                     const std::vector<std::optional<ToolkitBitmap>>* thumbnails) {
+  resetZoomAndPan();
   resetPhotoListView();
-  unsavedPhotos_ = false;
-  databasePath_ = path;
-  lastPhotoId_ = nextNewPhotoId(photoList_) - 1;
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  for (const PhotoEntry& entry : photoList_) {
+  for (const PhotoEntry& entry : session_.photos()) {
     const int position = list->GetItemCount();
     list->InsertItem(position, openedRowText(position, entry));
     // The row shows the photo's own thumbnail where it has a readable one.
-    std::optional<ToolkitBitmap> thumbnail;
-    if (catalogue != nullptr) {
-      thumbnail = catalogue->thumbnail(static_cast<std::size_t>(position), nullptr);
-    }
-    showListRow(position, entry, thumbnail ? *thumbnail : *entry.image);
+    const auto index = static_cast<std::size_t>(position);
+    const bool hasThumbnail =
+        thumbnails != nullptr && index < thumbnails->size() && (*thumbnails)[index];
+    showListRow(position, entry, hasThumbnail ? *(*thumbnails)[index] : *entry.image);
   }
   enableRemoveImage();
   repaintWindow();
   reportDamagedPhotos(path);
-  return true;
 }
 
 std::string CPhotoEditorDlg::openedRowText(int position, const PhotoEntry& entry) {
@@ -510,7 +391,7 @@ void CPhotoEditorDlg::reportDamagedPhotos(const std::string& path) {
   std::string lines;
   int damaged = 0;
   int position = 0;
-  for (const PhotoEntry& entry : photoList_) {
+  for (const PhotoEntry& entry : session_.photos()) {
     if (entry.damaged()) {
       lines += "\nImg " + std::to_string(position) + " (number " + std::to_string(entry.photoId) +
                "): " + entry.damage;
@@ -534,48 +415,35 @@ void CPhotoEditorDlg::OnOK() {
     return;
   }
   const std::optional<std::string> path =
-      ui::modalResponder().saveFile(this, databaseSaveDialog(databasePath_));
+      ui::modalResponder().saveFile(this, databaseSaveDialog(session_.databasePath()));
   if (!path) {
     return;
   }
   try {
     saveDatabaseFile(*path);
-  } catch (const SaveError& failure) {
-    MessageBox(failure.what() + systemReasonLine(failure));
-  } catch (const PLTextException& failure) {
-    reportToolkitFailure(failure);
+  } catch (const SessionError& failure) {
+    if (const SaveError* save = failure.saveFailure()) {
+      MessageBox(save->what() + systemReasonLine(*save));
+    } else {
+      reportToolkitFailure(failure);
+    }
   }
 }
 
 void CPhotoEditorDlg::saveDatabaseFile(const std::string& path) {
-  SaveOptions options;
-  FileFacts target;
-  // Saving over the opened database, that is: the same name, or the same file by another name.
-  const bool overOpened =
-      openedFile_ && (path == databasePath_ || (readFileFacts(path, &target) && target.exists &&
-                                                target.device == openedFile_->device &&
-                                                target.fileId == openedFile_->fileId));
-  if (overOpened) {
-    options.expected = openedFile_;
-  }
   try {
-    savePhotoDatabase(photoList_, path, openedDatabase_.get(), options);
-  } catch (const SaveError& failure) {
-    if (failure.kind() != SaveError::Kind::kChanged) {
+    session_.save(path);
+  } catch (const SessionError& failure) {
+    const SaveError* save = failure.saveFailure();
+    if (save == nullptr || save->kind() != SaveError::Kind::kChanged) {
       throw;
     }
     if (MessageBox(path + " changed since it was opened. Overwrite it?",
                    ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES) {
       return;
     }
-    options.expected.reset();
-    savePhotoDatabase(photoList_, path, openedDatabase_.get(), options);
+    session_.save(path, true);
   }
-  unsavedPhotos_ = false;
-  // What is there now is what the window holds.
-  FileFacts saved;
-  databasePath_ = path;
-  openedFile_ = readFileFacts(path, &saved) ? std::optional<FileFacts>(saved) : std::nullopt;
 }
 
 void CPhotoEditorDlg::OnDropFiles(const std::vector<std::string>& paths) {

@@ -1,3 +1,4 @@
+// The application: runs the main window, with the files named on the command line.
 #include "app/photo_editor_app.h"
 
 #include "app/photo_editor_dlg.h"

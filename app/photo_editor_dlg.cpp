@@ -1,3 +1,4 @@
+// The main window's frame: its controls, painting, and the zoom slider and pan bars.
 #include "app/photo_editor_dlg.h"
 
 #include <string>
@@ -44,17 +45,17 @@ std::span<const ui::MessageEntry> CPhotoEditorDlg::GetMessageMap() const {
 
 void CPhotoEditorDlg::DoDataExchange(ui::DataExchange& exchange) {
   ui::Dialog::DoDataExchange(exchange);
-  int vertical = editor_.pan(PanAxis::Vertical);
-  int horizontal = editor_.pan(PanAxis::Horizontal);
-  int zoom = editor_.zoom();
+  int vertical = editor().pan(PanAxis::Vertical);
+  int horizontal = editor().pan(PanAxis::Horizontal);
+  int zoom = editor().zoom();
   ui::exchangeScrollPos(exchange, IDC_PAN_VERTICAL, vertical);
   ui::exchangeScrollPos(exchange, IDC_PAN_HORIZONTAL, horizontal);
   ui::exchangeSliderPos(exchange, IDC_ZOOM, zoom);
   if (exchange.saveAndValidate) {
-    editor_.setPanPosition(PanAxis::Vertical, vertical);
-    editor_.setPanPosition(PanAxis::Horizontal, horizontal);
-    if (zoom != editor_.zoom()) {
-      editor_.setZoom(zoom);
+    session_.setPanPosition(PanAxis::Vertical, vertical);
+    session_.setPanPosition(PanAxis::Horizontal, horizontal);
+    if (zoom != editor().zoom()) {
+      session_.setZoom(zoom);
     }
   }
 }
@@ -73,7 +74,7 @@ bool CPhotoEditorDlg::OnInitDialog() {
   SetIcon(windowIcon, false);
 
   resetZoomAndPan();
-  editor_.clear();
+  session_.stopEditing();
   resetPhotoListView();
   enableRemoveImage();
   showWaitingFiles();
@@ -90,7 +91,7 @@ void CPhotoEditorDlg::resetZoomAndPan() {
   const ui::ScrollInfo info{.nMin = 0, .nMax = 103, .nPage = 4, .nPos = 0};
   item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->SetScrollInfo(info, true);
   item<ui::ScrollBar>(IDC_PAN_VERTICAL)->SetScrollInfo(info, true);
-  editor_.resetPositions();
+  session_.resetPositions();
 }
 
 void CPhotoEditorDlg::resetPhotoListView() {
@@ -135,7 +136,8 @@ void CPhotoEditorDlg::OnPaint() {
   }
   ui::Dialog::OnPaint();
   ui::DeviceContext dc(*GetDlgItem(IDC_PREVIEW));
-  if (!editor_.editing()) {
+  const PhotoEditor& editor = session_.editor();
+  if (!editor.editing()) {
     dc.SelectStockBlackBrush();
     dc.Rectangle(0, 0, kPhotoSide, kPhotoSide);
   } else {
@@ -143,10 +145,10 @@ void CPhotoEditorDlg::OnPaint() {
     if (item<ui::CheckBox>(IDC_AS_ON_PHONE)->GetCheck() == ui::BST_CHECKED) {
       // The same quantization a save applies, so the preview is the saved picture.
       ToolkitBitmap onPhone;
-      quantizeForPhone(editor_.preview(), onPhone);
+      quantizeForPhone(editor.preview(), onPhone);
       ui::drawBitmap(dc, 0, 0, onPhone);
     } else {
-      ui::drawBitmap(dc, 0, 0, editor_.preview());
+      ui::drawBitmap(dc, 0, 0, editor.preview());
     }
   }
 }
@@ -165,19 +167,19 @@ void CPhotoEditorDlg::panByScrollCode(PanAxis axis, unsigned code, unsigned posi
   int p = bar->GetScrollPos();
   switch (code) {
     case ui::SB_LINELEFT:
-      p = editor_.stepCrop(axis, -kLineStep);
+      p = session_.stepCrop(axis, -kLineStep);
       break;
     case ui::SB_LINERIGHT:
-      p = editor_.stepCrop(axis, kLineStep);
+      p = session_.stepCrop(axis, kLineStep);
       if (p == -1 || p > limit) {
         p = limit;
       }
       break;
     case ui::SB_PAGELEFT:
-      p = editor_.stepCrop(axis, -kPageStep);
+      p = session_.stepCrop(axis, -kPageStep);
       break;
     case ui::SB_PAGERIGHT:
-      p = editor_.stepCrop(axis, kPageStep);
+      p = session_.stepCrop(axis, kPageStep);
       if (p == -1 || p > limit) {
         p = limit;
       }
@@ -185,7 +187,7 @@ void CPhotoEditorDlg::panByScrollCode(PanAxis axis, unsigned code, unsigned posi
     case ui::SB_THUMBPOSITION:
     case ui::SB_THUMBTRACK:
       p = static_cast<int>(position);
-      editor_.panTo(axis, p);
+      session_.panTo(axis, p);
       break;
     case ui::SB_LEFT:
       p = minimum;
@@ -197,10 +199,10 @@ void CPhotoEditorDlg::panByScrollCode(PanAxis axis, unsigned code, unsigned posi
       break;
   }
   bar->SetScrollPos(p, true);
-  editor_.setPanPosition(axis, p);
+  session_.setPanPosition(axis, p);
   SetDlgItemText(horizontal ? IDC_PAN_HORIZONTAL_VALUE : IDC_PAN_VERTICAL_VALUE,
                  "Zoom: " + std::to_string(p));
-  editor_.updatePreview();
+  session_.updatePreview();
   repaintWindow();
 }
 
@@ -209,16 +211,16 @@ void CPhotoEditorDlg::OnHScroll(unsigned code, unsigned position, ui::Control* b
   // move by the keyboard or the wheel has no release, and zooms when it ends.
   auto* zoom = item<ui::Trackbar>(IDC_ZOOM);
   if (bar != nullptr && bar == zoom && code == ui::TB_ENDTRACK && !zoom->HasCapture() &&
-      zoom->GetPos() != editor_.zoom()) {
+      zoom->GetPos() != editor().zoom()) {
     applyZoomFromSlider();
   }
-  if (bar != nullptr && bar == zoom && code == ui::TB_THUMBTRACK && editor_.editing()) {
+  if (bar != nullptr && bar == zoom && code == ui::TB_THUMBTRACK && editor().editing()) {
     // While the slider is dragged, an approximate preview follows it; the release zooms exactly.
     try {
-      editor_.previewZoomApproximately(static_cast<int>(position));
+      session_.previewZoomApproximately(static_cast<int>(position));
       SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(position));
       repaintWindow();
-    } catch (const PLTextException&) {
+    } catch (const SessionError&) {
       // No approximate preview: the release reports what fails.
     }
   }
@@ -272,7 +274,7 @@ bool CPhotoEditorDlg::OnPreviewKeyDown(unsigned key, unsigned modifiers) {
       auto* slider = item<ui::Trackbar>(IDC_ZOOM);
       const int step = slider->GetLineSize();
       slider->SetPos(slider->GetPos() + (key == ui::VK_ADD ? step : -step));
-      if (slider->GetPos() != editor_.zoom()) {
+      if (slider->GetPos() != editor().zoom()) {
         applyZoomFromSlider();
       }
       return true;
@@ -291,12 +293,12 @@ void CPhotoEditorDlg::applyZoomFromSlider() {
   auto* slider = item<ui::Trackbar>(IDC_ZOOM);
   const int zoom = slider->GetPos();
   try {
-    editor_.setZoom(zoom);
+    session_.setZoom(zoom);
     SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(zoom));
-  } catch (const PLTextException& failure) {
+  } catch (const SessionError& failure) {
     // A zoom too large for memory: the slider goes back to the zoom the preview still shows.
-    slider->SetPos(editor_.zoom());
-    SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(editor_.zoom()));
+    slider->SetPos(editor().zoom());
+    SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(editor().zoom()));
     reportToolkitFailure(failure);
   }
   repaintWindow();

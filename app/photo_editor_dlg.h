@@ -10,10 +10,9 @@
 
 #include "editing/photo_editor.h"
 #include "imaging/toolkit.h"
-#include "photodb/file_replace.h"
-#include "photodb/photo_catalogue.h"
 #include "photodb/photo_list.h"
 #include "session/file_queue.h"
+#include "session/photo_session.h"
 #include "ui/dialog.h"
 #include "ui/geometry.h"
 
@@ -27,9 +26,12 @@ class CPhotoEditorDlg : public ui::Dialog {
   explicit CPhotoEditorDlg(ui::Dialog* parent = nullptr);
   ~CPhotoEditorDlg() override;
 
+  // The photos, the photo being edited and the rules they follow.
+  const PhotoSession& session() const { return session_; }
   // The photo being edited, with its zoom, pan, working and preview pictures.
-  const PhotoEditor& editor() const { return editor_; }
-  PhotoEditor& editor() { return editor_; }
+  const PhotoEditor& editor() const { return session_.editor(); }
+  // The editor, to preview a picture of the caller's own (benchmarks, tests of the painting).
+  PhotoEditor& editor() { return session_.editorOfOwnPicture(); }
   // Slider and scroll bars back to 0 with their ranges, crop origin 0, 0. Neither rescales nor
   // repaints.
   void resetZoomAndPan();
@@ -68,10 +70,6 @@ class CPhotoEditorDlg : public ui::Dialog {
   void OnSkipNext();
   void OnSkipRest();
 
-  // The picture of the entry at position (0 = first), or null past the end.
-  ToolkitBitmap* imageAtIndex(int position) const;
-  // Destroys every photo and the working and preview pictures; the list view is left alone.
-  void clearPhotoList();
   // Enables or disables Add Image, Save, Replace Image and the photo list, and Remove Image with
   // them while photos are selected.
   void enablePhotoCommands(bool enabled);
@@ -86,19 +84,19 @@ class CPhotoEditorDlg : public ui::Dialog {
   // false, after saying why, when the file gives no photos.
   bool openDatabaseFile(const std::string& path);
   // Replaces the photos with a list opened from the database at path, the rows showing the
-  // catalogue's thumbnails where it has them (none: the photos themselves); photos whose records
-  // are damaged are marked in their rows and named in one message. False, with everything as it
-  // was, when the first photo cannot be shown.
-  bool showOpenedPhotos(PhotoList opened, const std::string& path, const PhotoCatalogue* catalogue);
+  // photos themselves; photos whose records are damaged are marked in their rows and named in one
+  // message. False, with everything as it was, when the list is empty or its first photo cannot
+  // be shown.
+  bool showOpenedPhotos(PhotoList opened, const std::string& path);
   // The files waiting to be added, first first.
   const FileQueue& waitingFiles() const { return waitingFiles_; }
   // Whether a photo was added, replaced, framed anew or removed since the last open or save.
-  bool hasUnsavedPhotos() const { return unsavedPhotos_; }
+  bool hasUnsavedPhotos() const { return session_.unsaved(); }
 
   // The photos being edited, in list view order.
-  const PhotoList& photos() const { return photoList_; }
+  const PhotoList& photos() const { return session_.photos(); }
   // The last photo number handed out; the next new photo gets the one after it.
-  int lastPhotoId() const { return lastPhotoId_; }
+  int lastPhotoId() const { return session_.nextNumber() - 1; }
 
   ui::Icon windowIcon;
 
@@ -124,31 +122,24 @@ class CPhotoEditorDlg : public ui::Dialog {
   void addNextWaitingFile();
   // The count of waiting files and the skip buttons follow the queue.
   void showWaitingFiles();
-  // Finalizes the photo being edited; false when the square is the picture it already has, which
-  // then stays exactly as it was.
-  bool finalizeChangesPicture();
-  // The entry whose picture is edited, or null.
-  PhotoEntry* editedEntry() const;
   // "Img 3" or "Img 3 (damaged)": the row of an opened photo.
   static std::string openedRowText(int position, const PhotoEntry& entry);
   // One message naming the damaged photos of an opened database and what is wrong with each.
   void reportDamagedPhotos(const std::string& path);
   // Why a database file gave no photos, as a message.
-  void reportOpenFailure(const std::string& path, const OpenError& failure);
-  // Makes picture the one edited, at the zoom and pan the editor has. On a toolkit failure
-  // nothing changes and the failure passes on.
-  void showPicture(ToolkitBitmap* picture);
-  // showPicture after resetZoomAndPan; on a toolkit failure the slider and pan bars go back to
-  // where they were, the failure is reported and the answer is false.
-  bool showAtZoomZero(ToolkitBitmap* picture);
+  void reportOpenFailure(const std::string& path, const SessionError& failure);
+  // The rows of the photos just opened from path, with thumbnails where given (none: the photos
+  // themselves), and the message naming the damaged ones.
+  void showOpenedRows(const std::string& path,
+                      const std::vector<std::optional<ToolkitBitmap>>* thumbnails);
   // The picture of an image file, decoded and enlarged when small; null, after the message, when
   // it is no picture the toolkit can read.
   std::unique_ptr<ToolkitBitmap> readImageFile(const std::string& path);
   // "File doesn't seem to be a valid image" and the path; for a picture refused for its size or
   // for want of memory, the toolkit's reason on a line of its own, since such a file is valid.
-  void reportInvalidImage(const std::string& path, const PLTextException& failure);
+  void reportInvalidImage(const std::string& path, const SessionError& failure);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
-  void reportToolkitFailure(const PLTextException& failure);
+  void reportToolkitFailure(const SessionError& failure);
   // The number and the picture of the row at position.
   void showListRow(int position, const PhotoEntry& entry, const ToolkitBitmap& picture);
   // The list row of the photo just finalized shows its new picture.
@@ -158,20 +149,9 @@ class CPhotoEditorDlg : public ui::Dialog {
   // The scroll bars and the editor after a scroll code on one axis.
   void panByScrollCode(PanAxis axis, unsigned code, unsigned position);
   // Saves the photos to path. Over the database that was opened (or last saved) and has changed
-  // since, asks first; No saves nothing. Throws SaveError and PLTextException as the save does.
+  // since, asks first; No saves nothing. Throws SessionError as the save does.
   void saveDatabaseFile(const std::string& path);
 
-  PhotoEditor editor_;
-  PhotoList photoList_;
+  PhotoSession session_;
   FileQueue waitingFiles_;
-  // The database last opened or saved, where the Save dialog starts; empty before either.
-  std::string databasePath_;
-  int lastPhotoId_ = kFirstPhotoId - 1;
-  bool unsavedPhotos_ = false;
-  // The database file at databasePath_ as it was when opened or last saved, when known: a save
-  // over it checks that no other program changed it since.
-  std::optional<FileFacts> openedFile_;
-  // The opened database's records of no photo and its header, kept by every save; null for a
-  // database started in the window.
-  std::shared_ptr<const StoredDatabase> openedDatabase_;
 };

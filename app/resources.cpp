@@ -1,3 +1,4 @@
+// The program's resources: the dialog templates, strings and icon, by id.
 #include "app/resources.h"
 
 #include "ui/dialog.h"

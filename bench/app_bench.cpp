@@ -77,10 +77,16 @@ BENCHMARK(BM_ToolkitResizeAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The window's rescale without the window: conversion to 32 bits, copy and resize.
 void BM_ScaleForZoom(benchmark::State& state) {
   const ToolkitBitmap source = photo(static_cast<int>(state.range(0)));
+  const BitmapSize size = workingSizeForZoom(bitmapSize(source), 50);
+  const auto scale = [&source, size](ToolkitBitmap& working) {
+    ToolkitBitmap at32;
+    copyBitmap(at32, source, 32);
+    resizeBitmapInto(at32, working, size.width, size.height);
+  };
   ToolkitBitmap working;
-  scaleForZoom(source, 50, working);  // the process's first large blocks come fresh from the system
+  scale(working);  // the process's first large blocks come fresh from the system
   for (auto _ : state) {
-    scaleForZoom(source, 50, working);
+    scale(working);
     benchmark::DoNotOptimize(working.pixels().data());
   }
 }

@@ -1,3 +1,4 @@
+// The commands of quendrel-cli: their options, and make, add, remove, list, extract and crop.
 #include "cli/commands.h"
 
 #include <algorithm>
@@ -16,10 +17,12 @@
 #include "cli/memory_budget.h"
 #include "cli/photo_jobs.h"
 #include "cli/terminal.h"
+#include "editing/photo_editing.h"
 #include "editing/photo_editor.h"
 #include "photodb/palm_palette.h"
 #include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
+#include "session/photo_session.h"
 #include "support/native_file.h"
 
 #ifndef QUENDREL_VERSION
@@ -156,10 +159,13 @@ ToolkitBitmap cropImageFile(const std::string& path, const std::string& name,
   }
 }
 
-// Appends a photo for each image, numbered from firstId upwards, within the memory budget. True
-// when the progress line was shown.
-bool addPhotos(PhotoList& list, const ImageInputs& images, std::int32_t firstId,
-               const CliOptions& options) {
+// A session's refusal in the tool's own words, with the exit status of its kind; path names the
+// database it was about.
+CliError cliError(const SessionError& error, const std::string& path);
+
+// Adds a photo for each image to the session, numbered in the order given, within the memory
+// budget. True when the progress line was shown.
+bool addPhotos(PhotoSession& session, const ImageInputs& images, const CliOptions& options) {
   Progress progress(images.size());
   MemoryBudget budget(options.memory > 0 ? options.memory : defaultMemoryBudget());
   preparePhotosInOrder(
@@ -168,11 +174,12 @@ bool addPhotos(PhotoList& list, const ImageInputs& images, std::int32_t firstId,
       [&](std::size_t i) {
         return cropImageFile(images.path(i), images.name(i), options, &budget, i);
       },
-      [&](std::size_t i, ToolkitBitmap&& crop) {
-        auto photo = std::make_unique<PhotoEntry>();
-        photo->image = std::make_unique<ToolkitBitmap>(std::move(crop));
-        photo->photoId = firstId + static_cast<std::int32_t>(i);
-        list.append(std::move(photo));
+      [&](std::size_t, ToolkitBitmap&& crop) {
+        try {
+          session.append(std::move(crop));
+        } catch (const SessionError& error) {
+          throw cliError(error, {});
+        }
       });
   return progress.shown();
 }
@@ -227,13 +234,38 @@ std::string saveFailureMessage(const SaveError& error, const std::string& out) {
   }
 }
 
-// savePhotoDatabase, its failure reported as a CliError with the status of its kind.
-void saveDatabase(const PhotoList& list, const std::string& out,
-                  const StoredDatabase* database = nullptr, const SaveOptions& save = {}) {
+CliError cliError(const SessionError& error, const std::string& path) {
+  switch (error.kind()) {
+    case SessionError::Kind::kSave:
+      return CliError(saveFailureStatus(*error.saveFailure()),
+                      saveFailureMessage(*error.saveFailure(), path));
+    case SessionError::Kind::kNoMemory:
+      return CliError(error.status() == kToolkitErrNoMemory ? kExitNoMemory : kExitInternal,
+                      error.reason());
+    case SessionError::Kind::kFull:
+      return CliError(kExitTooManyPhotos, error.what());
+    default:
+      return CliError(kExitFailure, error.what());
+  }
+}
+
+// The session's save, its failure reported as a CliError with the status of its kind.
+void saveDatabase(PhotoSession& session, const std::string& out) {
   try {
-    savePhotoDatabase(list, out, database, save);
-  } catch (const SaveError& error) {
-    throw CliError(saveFailureStatus(error), saveFailureMessage(error, out));
+    session.save(out);
+  } catch (const SessionError& error) {
+    throw cliError(error, out);
+  }
+}
+
+// Opens the database that add and remove change. Written back in place, it is locked on
+// replacing before it is read and until it is saved, so that another program's change in
+// between is not lost; written to another output, it is only read.
+void openForChange(PhotoSession& session, const std::string& db, bool inPlace) {
+  try {
+    session.open(db, inPlace ? OpenFor::kUpdate : OpenFor::kReading);
+  } catch (const SessionError& error) {
+    throw cliError(error, db);
   }
 }
 
@@ -243,15 +275,6 @@ std::string lowerExtension(const std::string& path) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension;
-}
-
-bool isPhotoDatabase(const std::string& path) {
-  try {
-    PhotoCatalogue::open(path, false);
-    return true;
-  } catch (const OpenError&) {
-    return false;
-  }
 }
 
 // Refuses, before anything is read, a database output that would destroy a file: one of the
@@ -274,7 +297,7 @@ void checkDatabaseOutput(const std::string& out, const std::vector<std::string>&
       usageError(out + " is also one of the images; nothing was written");
     }
   }
-  if (!fs::is_regular_file(status) || !isPhotoDatabase(out)) {
+  if (!fs::is_regular_file(status) || !PhotoCatalogue::isDatabaseFile(out)) {
     usageError(out + " exists and is not a photo database; nothing was written, so as not to " +
                "replace it");
   }
@@ -321,11 +344,11 @@ int makeCommand(const CliOptions& options) {
   checkPhotoCount(operands.size(), kFirstPhotoId, false);
   checkDatabaseOutput(out, operands);
   const ImageInputs images(operands);
-  PhotoList list;
-  const bool shown = addPhotos(list, images, kFirstPhotoId, options);
-  saveDatabase(list, out);
+  PhotoSession session;
+  const bool shown = addPhotos(session, images, options);
+  saveDatabase(session, out);
   if (shown) {
-    printSummary(out, list.size(), images.size());
+    printSummary(out, session.photos().size(), images.size());
   }
   return 0;
 }
@@ -339,20 +362,14 @@ int addCommand(const CliOptions& options) {
   if (!options.output.empty()) {
     checkDatabaseOutput(out, operands);
   }
-  ReplaceLock lock;
-  SaveOptions save;
-  if (options.output.empty()) {
-    lockDatabaseForUpdate(db, lock, save);
-  }
-  const PhotoCatalogue catalogue = openCatalogue(db);
-  PhotoList list = catalogue.photoList();
-  const std::int32_t firstId = nextNewPhotoId(list);
-  checkPhotoCount(operands.size(), firstId, true);
+  PhotoSession session;
+  openForChange(session, db, options.output.empty());
+  checkPhotoCount(operands.size(), session.nextNumber(), true);
   const ImageInputs images(operands);
-  const bool shown = addPhotos(list, images, firstId, options);
-  saveDatabase(list, out, catalogue.storedDatabase().get(), save);
+  const bool shown = addPhotos(session, images, options);
+  saveDatabase(session, out);
   if (shown) {
-    printSummary(out, list.size(), images.size());
+    printSummary(out, session.photos().size(), images.size());
   }
   return 0;
 }
@@ -379,31 +396,21 @@ int removeCommand(const CliOptions& options) {
   if (!options.output.empty()) {
     checkDatabaseOutput(options.output, {});
   }
-  std::set<std::int32_t> unknown =
+  const std::set<std::int32_t> numbers =
       parsePhotoIds({options.operands.begin() + 1, options.operands.end()});
-  ReplaceLock lock;
-  SaveOptions save;
-  if (options.output.empty()) {
-    lockDatabaseForUpdate(db, lock, save);
-  }
-  const PhotoCatalogue catalogue = openCatalogue(db);
+  PhotoSession session;
+  openForChange(session, db, options.output.empty());
   // The others keep their numbers (the phone links contacts to them), and a damaged one its
   // records.
-  PhotoList kept = catalogue.photoList();
-  for (std::size_t i = kept.size(); i-- > 0;) {
-    if (unknown.erase(kept.at(i)->photoId) != 0) {
-      kept.remove(i);
-    }
+  try {
+    session.removeNumbers(numbers);
+  } catch (const SessionError& error) {
+    throw CliError(kExitFailure, db + ": " + error.what() + "; nothing was removed");
   }
-  if (!unknown.empty()) {
-    throw CliError(kExitFailure,
-                   db + ": no photo " + std::to_string(*unknown.begin()) + "; nothing was removed");
-  }
-  if (kept.empty()) {
+  if (session.photos().empty()) {
     throw CliError(kExitFailure, db + ": a database keeps at least one photo; nothing was removed");
   }
-  saveDatabase(kept, options.output.empty() ? db : options.output, catalogue.storedDatabase().get(),
-               save);
+  saveDatabase(session, options.output.empty() ? db : options.output);
   return 0;
 }
 

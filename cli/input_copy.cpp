@@ -1,3 +1,4 @@
+// Standard input and pipes copied to a temporary file, for decoders that open files by name.
 #include "cli/input_copy.h"
 
 #include <algorithm>

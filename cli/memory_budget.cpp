@@ -1,3 +1,4 @@
+// The memory budget of make and add: each photo's estimate, reserved in photo order.
 #include "cli/memory_budget.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Photos prepared on several threads and delivered in order.
 #include "cli/photo_jobs.h"
 
 #include <algorithm>

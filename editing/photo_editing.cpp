@@ -1,6 +1,8 @@
-#include "editing/photo_geometry.h"
+// Reading an image file into a photo's starting picture; the arithmetic it follows lives in
+// photo_geometry.cpp.
+#include "editing/photo_editing.h"
 
-// The steps that touch pixels; the arithmetic they follow lives in photo_geometry.cpp.
+#include "editing/photo_geometry.h"
 
 void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
                       const PictureSizeCheck& alsoCheck) {
@@ -22,10 +24,4 @@ void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
     resizeBitmap(decoded, target.width, target.height);
   }
   swapBitmaps(picture, decoded);
-}
-
-void scaleForZoom(const ToolkitBitmap& picture, int zoomPosition, ToolkitBitmap& working) {
-  const BitmapSize size = workingSizeForZoom(bitmapSize(picture), zoomPosition);
-  copyBitmap(working, picture, 32);
-  resizeBitmap(working, size.width, size.height);
 }

@@ -1,3 +1,4 @@
+// The photo being edited: its working and preview pictures kept in step with zoom and pan.
 #include "editing/photo_editor.h"
 
 #include <algorithm>
@@ -24,17 +25,18 @@ const ToolkitBitmap& pictureAt32(const ToolkitBitmap& picture, ToolkitBitmap& sc
   return scratch;
 }
 
-}  // namespace
-
-void PhotoEditor::scale(const ToolkitBitmap& picture, int zoom, ToolkitBitmap& working) {
+// The working picture of picture for zoom, made into working.
+void workingForZoom(const ToolkitBitmap& picture, int zoom, ToolkitBitmap& working) {
   const BitmapSize size = workingSizeForZoom(bitmapSize(picture), zoom);
   ToolkitBitmap scratch;
   resizeBitmapInto(pictureAt32(picture, scratch), working, size.width, size.height);
 }
 
+}  // namespace
+
 void PhotoEditor::edit(ToolkitBitmap& picture, int zoom, int panX, int panY) {
   ToolkitBitmap working;
-  scale(picture, zoom, working);
+  workingForZoom(picture, zoom, working);
   const int cropX = cropOriginForPan(working.width(), panX);
   const int cropY = cropOriginForPan(working.height(), panY);
   ToolkitBitmap preview;
@@ -120,11 +122,8 @@ void PhotoEditor::finalize() {
   if (picture_ == nullptr) {
     return;
   }
-  ToolkitBitmap working;
-  scale(*picture_, zoom_, working);
   ToolkitBitmap crop;
-  cropOf(working, cropOriginForPan(working.width(), panX_),
-         cropOriginForPan(working.height(), panY_), crop);
+  finalCrop(*picture_, zoom_, panX_, panY_, crop);
   // The finished photo at zoom and pan 0 is made aside too, so that a failure changes nothing.
   PhotoEditor finished;
   finished.edit(crop, 0, 0, 0);
@@ -171,9 +170,8 @@ void PhotoEditor::previewZoomApproximately(int zoom) {
 
 void PhotoEditor::finalCrop(const ToolkitBitmap& picture, int zoom, int panX, int panY,
                             ToolkitBitmap& crop) {
-  PhotoEditor editor;
   ToolkitBitmap working;
-  editor.scale(picture, zoom, working);
+  workingForZoom(picture, zoom, working);
   ToolkitBitmap out;
   cropOf(working, cropOriginForPan(working.width(), panX), cropOriginForPan(working.height(), panY),
          out);

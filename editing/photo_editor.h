@@ -75,8 +75,6 @@ class PhotoEditor {
                         ToolkitBitmap& crop);
 
  private:
-  // The working picture of picture for zoom, made into working.
-  void scale(const ToolkitBitmap& picture, int zoom, ToolkitBitmap& working);
   ToolkitBitmap* picture_ = nullptr;
   ToolkitBitmap working_;
   ToolkitBitmap preview_;

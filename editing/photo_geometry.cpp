@@ -1,3 +1,4 @@
+// The arithmetic of the photo being edited: enlarging, zoom, pan, steps and the crop.
 #include "editing/photo_geometry.h"
 
 #include <algorithm>

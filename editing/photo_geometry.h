@@ -33,14 +33,6 @@ inline constexpr const char* kPictureTooLarge = "The picture is too large.";
 // Throws PLTextException (kToolkitErrNoMemory, kPictureTooLarge) unless fitsEveryZoom.
 void requireFitsEveryZoom(BitmapSize decoded);
 
-// Decodes the image file at path into picture at 32 bits per pixel, flattens a transparent
-// picture onto white (flattenOntoWhite) and enlarges it to enlargedSize. A picture that fails
-// fitsEveryZoom is refused as soon as its size is read, before its pixels are allocated; one that
-// passes is then handed to alsoCheck, when given, which may refuse it too (or wait for memory).
-// Throws PLTextException.
-void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
-                      const PictureSizeCheck& alsoCheck = {});
-
 // Size of the working picture for a zoom position 0..100: the shorter side fits 160 at 0 and is
 // five times that at 100; neither side goes below 160.
 BitmapSize workingSizeForZoom(BitmapSize picture, int zoomPosition);
@@ -77,6 +69,3 @@ struct CropRect {
   friend bool operator==(const CropRect&, const CropRect&) = default;
 };
 CropRect previewCropRect(BitmapSize working, int cropX, int top);
-
-// Scales picture (any depth) into working at 32 bits per pixel for the zoom position.
-void scaleForZoom(const ToolkitBitmap& picture, int zoomPosition, ToolkitBitmap& working);

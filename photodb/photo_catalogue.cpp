@@ -214,6 +214,48 @@ PhotoCatalogue PhotoCatalogue::open(const std::string& path, bool noPhotosIsAnEr
   return open(stream, path, noPhotosIsAnError);
 }
 
+bool PhotoCatalogue::isDatabaseFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(pathFromUtf8(path), error)) {
+    return false;
+  }
+  std::FILE* stream = openFile(pathFromUtf8(path), "rb");
+  if (stream == nullptr) {
+    return false;
+  }
+  std::uint64_t fileSize = 0;
+  std::uint8_t header[kDbHeaderSize];
+  std::vector<std::uint8_t> table;
+  bool read = streamFileSize(stream, &fileSize) && fileSize > 0 && fileSize <= UINT32_MAX &&
+              std::fread(header, 1, sizeof header, stream) == sizeof header;
+  const std::uint32_t count = read ? readBigEndian(header + 76, 2) : 0;
+  if (read) {
+    table.resize(static_cast<std::size_t>(count) * kDbTableEntrySize);
+    read = std::fread(table.data(), 1, table.size(), stream) == table.size();
+  }
+  std::fclose(stream);
+  if (!read) {
+    return false;
+  }
+  if (count == 0) {
+    // The container reads no resources from it: only an empty resource database is one.
+    const std::uint32_t attributes = readBigEndian(header + 32, 2);
+    return (attributes & kDbAttributeResource) != 0 &&
+           (fileSize == kDbHeaderSize || fileSize == kDbHeaderSize + kDbGapSize);
+  }
+  // As the container reads it: from the table's end, each resource running to the next one's
+  // offset, none longer than a resource can be.
+  auto limit = static_cast<std::uint32_t>(fileSize);
+  for (std::uint32_t i = count; i-- > 0;) {
+    const std::uint32_t offset = readBigEndian(table.data() + i * kDbTableEntrySize + 6, 4);
+    if (limit - offset > kDbMaxReadResourceSize) {
+      return false;
+    }
+    limit = offset;
+  }
+  return true;
+}
+
 PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
                                     bool noPhotosIsAnError) {
   PhotoCatalogue catalogue;

@@ -78,6 +78,9 @@ class PhotoCatalogue {
   // not a regular file ("PATH: not a regular file", a FIFO or a device, never waited on) are
   // refused as kNotDatabase before it is opened; kUnreadable when it cannot be opened.
   static PhotoCatalogue open(const std::string& path, bool noPhotosIsAnError = true);
+  // Whether open(path, false) would take the file as a database, judged from its header and
+  // resource table alone, without reading a record: for a check before the file is replaced.
+  static bool isDatabaseFile(const std::string& path);
 
   PhotoCatalogue(PhotoCatalogue&&) noexcept;
   PhotoCatalogue& operator=(PhotoCatalogue&&) noexcept;

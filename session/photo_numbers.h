@@ -1,5 +1,5 @@
-// Whether a list of photos has room for one more: the rule the window applies before it adds a
-// photo, so that a full database is refused at once rather than at the next save.
+// Whether a list of photos has room for one more: the rule the photo session applies before it
+// adds a photo, so that a full database is refused at once rather than at the next save.
 #pragma once
 
 #include <cstddef>

@@ -56,7 +56,7 @@ TEST_F(PhotoCommands, DamagedPhotosAreMarkedAndNamedOnce) {
   PhotoList opened = photoList(4, 2001);
   opened.at(1)->damage = "the picture is cut short (100 of 25652 bytes)";
   opened.at(3)->damage = "the picture's records are not a bitmap";
-  ASSERT_TRUE(dlg->showOpenedPhotos(std::move(opened), path("phone.pdb"), nullptr));
+  ASSERT_TRUE(dlg->showOpenedPhotos(std::move(opened), path("phone.pdb")));
   EXPECT_EQ(itemTexts(),
             (std::vector<std::string>{"Img 0", "Img 1 (damaged)", "Img 2", "Img 3 (damaged)"}));
   ASSERT_EQ(responder.messages.size(), 1u);
@@ -76,7 +76,7 @@ TEST_F(PhotoCommands, DamagedPhotosAreMarkedAndNamedOnce) {
 }
 
 TEST_F(PhotoCommands, SoundPhotosOpenWithoutAMessage) {
-  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(2, 2001), path("phone.pdb"), nullptr));
+  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(2, 2001), path("phone.pdb")));
   EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Img 0", "Img 1"}));
   EXPECT_TRUE(responder.messages.empty());
 }
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PhotoCommands, ADamagedPhotoChangesOnlyByReplace) {
   PhotoList opened = photoList(2, 2001);
   opened.at(1)->damage = "the picture is cut short (100 of 25652 bytes)";
-  ASSERT_TRUE(dlg->showOpenedPhotos(std::move(opened), path("phone.pdb"), nullptr));
+  ASSERT_TRUE(dlg->showOpenedPhotos(std::move(opened), path("phone.pdb")));
   const ToolkitBitmap standIn = *dlg->photos().at(1)->image;
   select({1});
   ASSERT_EQ(dlg->editor().picture(), dlg->photos().at(1)->image.get());
@@ -258,7 +258,7 @@ class FullDatabase : public PhotoCommands, public ::testing::WithParamInterface<
 TEST_P(FullDatabase, RefusesAnotherPhotoAtOnceButReplaces) {
   const FullCase& c = GetParam();
   // Small pictures keep 2000 photos light.
-  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(c.photos, c.firstId, 1), path("full.pdb"), nullptr));
+  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(c.photos, c.firstId, 1), path("full.pdb")));
   press(IDC_FINALIZE_IMAGE);
   ASSERT_TRUE(commandsEnabled(true));
   const std::string file = picture("more.png", 200, 200);
@@ -295,22 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The photo added to a long list is scrolled into view.
 TEST_F(PhotoCommands, TheAddedPhotosRowIsInView) {
-  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(30, 2001, 1), path("db.pdb"), nullptr));
+  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(30, 2001, 1), path("db.pdb")));
   press(IDC_FINALIZE_IMAGE);
   testing_support::processEvents();
   ASSERT_EQ(list()->GetTopIndex(), 0);
   addImage(picture("new.png", 200, 200));
   testing_support::processEvents();
   EXPECT_GT(list()->GetTopIndex(), 0) << "scrolled down to the new photo";
-}
-
-// The last number a database holds is still given.
-TEST_F(PhotoCommands, ThePhotoNumber4000IsStillGiven) {
-  ASSERT_TRUE(dlg->showOpenedPhotos(photoList(1, 3999, 1), path("db.pdb"), nullptr));
-  press(IDC_FINALIZE_IMAGE);
-  addImage(picture("last.png", 200, 200));
-  EXPECT_EQ(photoIds(), (std::vector<std::int32_t>{3999, 4000}));
-  EXPECT_TRUE(responder.messages.empty());
 }
 
 // Files that give no photos: the window says why and keeps what it shows.

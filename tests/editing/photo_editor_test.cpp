@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "editing/photo_editing.h"
 #include "editing/photo_editor.h"
 #include "tests/common/temp_dir.h"
 
@@ -100,22 +101,26 @@ INSTANTIATE_TEST_SUITE_P(
                     EditCase{300, 500, 8, 0, 50, 100}, EditCase{1200, 1100, 24, 7, 100, 0},
                     EditCase{320, 160, 32, 100, 0, 70}, EditCase{160, 160, 32, 0, 100, 100}));
 
-// The working picture has the pixels of scaleForZoom, also for a large photo below 32 bits that
-// the editor converts only once, and also after the photo changed in place.
+// The working picture is the picture at 32 bits resized to the zoom's working size, also for a
+// large photo below 32 bits that the editor converts only once, and also after the photo changed in
+// place.
 class EditorWorking : public testing::TestWithParam<int> {};
 
-TEST_P(EditorWorking, MatchesScaleForZoomAcrossZoomsAndChanges) {
+TEST_P(EditorWorking, MatchesTheResizeForTheZoomAcrossZoomsAndChanges) {
   ToolkitBitmap picture = positionPicture(1200, 900, GetParam());  // large enough to keep
-  const auto workingIsScaleForZoom = [&picture](const PhotoEditor& editor) {
+  const auto workingIsTheResize = [&picture](const PhotoEditor& editor) {
+    const BitmapSize size = workingSizeForZoom(bitmapSize(picture), editor.zoom());
+    ToolkitBitmap at32;
+    copyBitmap(at32, picture, 32);
     ToolkitBitmap expected;
-    scaleForZoom(picture, editor.zoom(), expected);
+    resizeBitmapInto(at32, expected, size.width, size.height);
     return samePixels(editor.working(), expected);
   };
   PhotoEditor editor;
   editor.edit(picture, 0, 0, 0);
   for (int position : {0, 7, 0}) {
     editor.setZoom(position);
-    EXPECT_TRUE(workingIsScaleForZoom(editor)) << "zoom " << position;
+    EXPECT_TRUE(workingIsTheResize(editor)) << "zoom " << position;
   }
   // The photo changed in place: same object, same buffer, same size.
   const std::uint8_t* buffer = picture.pixels().data();
@@ -124,7 +129,7 @@ TEST_P(EditorWorking, MatchesScaleForZoomAcrossZoomsAndChanges) {
   }
   ASSERT_EQ(picture.pixels().data(), buffer);
   editor.setZoom(0);
-  EXPECT_TRUE(workingIsScaleForZoom(editor)) << "after the photo changed";
+  EXPECT_TRUE(workingIsTheResize(editor)) << "after the photo changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, EditorWorking, testing::Values(8, 24, 32));

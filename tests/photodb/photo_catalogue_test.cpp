@@ -296,6 +296,8 @@ TEST_P(CatalogueRefusal, SaysWhatTheFileIs) {
     EXPECT_EQ(std::string(error.what()), path + ": " + GetParam().reason);
     EXPECT_EQ(error.kind(), GetParam().kind);
   }
+  // Judged from the header and the table alone, the file is no database either.
+  EXPECT_FALSE(PhotoCatalogue::isDatabaseFile(path));
 }
 
 std::string fileOf(const fs::path& dir, const Bytes& bytes) {
@@ -319,6 +321,16 @@ std::vector<RefusalCase> refusalCases() {
       // an empty table followed by bytes that belong to nothing
       {"EmptyTableThenMore",
        [](const fs::path& dir) { return fileOf(dir, databaseFile({}) + "extra"); },
+       OpenError::Kind::kNotDatabase, "not a photo database"},
+      {"CutShortInItsTable",
+       [](const fs::path& dir) {
+         return fileOf(dir, databaseFile({{kTbmp, 1, Bytes(100, 'x')}}).substr(0, 85));
+       },
+       OpenError::Kind::kNotDatabase, "not a photo database"},
+      {"AResourceLongerThanOneCanBe",
+       [](const fs::path& dir) {
+         return fileOf(dir, databaseFile({{kTbmp, 1, Bytes(70000, 'x')}}));
+       },
        OpenError::Kind::kNotDatabase, "not a photo database"}};
 #ifndef _WIN32
   // a FIFO without a writer would keep an open for reading waiting for ever
@@ -339,6 +351,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueRefusal, testing::ValuesIn(refusalCases
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                            return info.param.name;
                          });
+
+// What opens is a database to the check that reads only the header and the table.
+TEST_F(PhotoCatalogueTest, TheHeaderCheckTakesWhatOpens) {
+  const Bytes empty = databaseFile({});
+  for (const Bytes& file : {empty, empty.substr(0, 78), databaseFile({{kTbmp, 1, Bytes(100, 'x')}}),
+                            databaseFile({{kTbmp, 1, Bytes(65534, 'x')}})}) {
+    const std::string path = fileOf(dir_, file);
+    ASSERT_NO_THROW(PhotoCatalogue::open(path, false));
+    EXPECT_TRUE(PhotoCatalogue::isDatabaseFile(path)) << file.size() << " bytes";
+  }
+  EXPECT_FALSE(PhotoCatalogue::isDatabaseFile((dir_ / "missing.pdb").string()));
+}
 
 TEST_F(PhotoCatalogueTest, ARealEmptyDatabaseOpensWithoutPhotos) {
   const Bytes empty = databaseFile({});

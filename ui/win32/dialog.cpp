@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/native.h"
 
 namespace ui {
@@ -394,14 +395,13 @@ INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       return TRUE;
     }
-    case WM_DPICHANGED: {
-      // The window system scales the dialog and its font; take the place it suggests.
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(window, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      // The layer places the controls itself, so it lays the dialog out again at the new scale
+      // instead of letting Windows stretch the old layout.
+      native->changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      native->layOut(Win32CaptionMetrics(native->font));
+      dialog.Invalidate(true);
       return TRUE;
-    }
     default:
       return FALSE;
   }
@@ -444,6 +444,9 @@ NativeDialog::~NativeDialog() {
   if (smallIcon != nullptr) {
     DestroyIcon(smallIcon);
   }
+  if (scaledFont != nullptr) {
+    DeleteObject(scaledFont);
+  }
 }
 
 Dialog::Dialog(const DialogTemplate& dialogTemplate, Dialog* parent)
@@ -464,15 +467,7 @@ void Dialog::createWindow() {
   }
   HWND window = native_->hwnd;
   native_->font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-
-  // The dialog manager placed the controls by the font's base units; the layer's own mapping
-  // may raise them so that every caption fits and the preview frame holds its picture.
-  units_ = dialogUnitsFor(template_, Win32CaptionMetrics(native_->font), minimumSizes_);
-  RECT outer{0, 0, units_.toPixelsX(template_.cx), units_.toPixelsY(template_.cy)};
-  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  native_->dpi = win32::windowDpi(window);
 
   // The dialog manager makes the controls in template order, each below the one before.
   HWND child = GetWindow(window, GW_CHILD);
@@ -480,8 +475,6 @@ void Dialog::createWindow() {
     native_->creating = child;
     std::unique_ptr<Control> created = createControl(control);
     native_->creating = nullptr;
-    const Rect place = units_.toPixels(control.x, control.y, control.cx, control.cy);
-    MoveWindow(child, place.x, place.y, place.w, place.h, FALSE);
     if (control.kind == ControlKind::StaticText || control.kind == ControlKind::EtchedFrame ||
         control.kind == ControlKind::Icon) {
       SetWindowSubclass(child, &staticProc, 0, reinterpret_cast<DWORD_PTR>(&created->native()));
@@ -489,6 +482,9 @@ void Dialog::createWindow() {
     controls_.push_back(std::move(created));
     child = GetWindow(child, GW_HWNDNEXT);
   }
+  // The dialog manager placed the controls by the font's base units; the layer's own mapping
+  // may raise them so that every caption fits and the preview frame holds its picture.
+  native_->layOut(Win32CaptionMetrics(native_->font));
   // Centred over the owner, or on the screen.
   RECT area;
   if (owner != nullptr) {
@@ -643,15 +639,7 @@ void Dialog::setMinimized(bool minimized) {
 // Application.
 
 int Application::Run(int& /*argc*/, char** /*argv*/) {
-  // The manifest asks for per-monitor awareness; a system that reads no manifest entry for it
-  // is asked here.
-  using SetAwareness = BOOL(WINAPI*)(HANDLE);
-  if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
-    if (auto set = reinterpret_cast<SetAwareness>(
-            reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")))) {
-      set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));  // per monitor, version 2
-    }
-  }
+  win32::useDisplayScale();
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);

@@ -9,18 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/painted_win32.h"
 #include "ui/device_context.h"
 #include "ui/dialog.h"
 #include "ui/win32/dpi.h"
 
 namespace {
 
+using testing_support::kUnpainted;
+using testing_support::Painted;
+
 constexpr int kFrame = 20;
 constexpr int kList = 21;
 constexpr int kNumberWidth = 60;
 constexpr int kPictureSide = 32;
 constexpr int kPreviewSide = 160;
-constexpr std::uint32_t kUnpainted = 0x00FF00FFU;
 
 const ui::DialogTemplate& scaleTemplate() {
   using ui::ControlKind;
@@ -60,33 +63,6 @@ SIZE clientSize(HWND window) {
   GetClientRect(window, &client);
   return SIZE{client.right, client.bottom};
 }
-
-// What the control draws over its own look, on a background of kUnpainted.
-class Painted {
- public:
-  explicit Painted(ui::Control& control) : size_(clientSize(ui::win32::hwnd(control))) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, size_.cx, -size_.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP surface = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ previous = SelectObject(dc, surface);
-    auto* pixels = static_cast<std::uint32_t*>(bits);
-    std::fill(pixels, pixels + size_.cx * size_.cy, kUnpainted);
-    control.native().drawPaintSurface(dc);
-    GdiFlush();
-    pixels_.assign(pixels, pixels + size_.cx * size_.cy);
-    SelectObject(dc, previous);
-    DeleteObject(surface);
-    DeleteDC(dc);
-  }
-  std::uint32_t at(int x, int y) const { return pixels_[y * size_.cx + x] & 0xFFFFFFU; }
-  bool inside(int x, int y) const { return x < size_.cx && y < size_.cy; }
-
- private:
-  SIZE size_;
-  std::vector<std::uint32_t> pixels_;
-};
 
 int textWidth(HWND window, const wchar_t* text) {
   HDC dc = GetDC(window);

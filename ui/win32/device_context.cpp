@@ -17,13 +17,13 @@ class NativeContext {
   Control& control;
   HDC dc;
   DisplayScale scale;
+  bool blackBrush = false;
 
   // A rectangle of the layer's pixels on the device; touching rectangles stay touching.
   RECT toDevice(int left, int top, int right, int bottom) const {
     return RECT{scale.toDevice(left), scale.toDevice(top), scale.toDevice(right),
                 scale.toDevice(bottom)};
   }
-  bool blackBrush = false;
 
   // Records what was painted, within the clip.
   void painted(RECT rect) {

@@ -468,6 +468,7 @@ void Dialog::createWindow() {
   HWND window = native_->hwnd;
   native_->font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
   native_->dpi = win32::windowDpi(window);
+  win32::layOutOnDpiChangesOurselves(window);
 
   // The dialog manager makes the controls in template order, each below the one before.
   HWND child = GetWindow(window, GW_CHILD);

@@ -39,6 +39,23 @@ void useDisplayScale() {
   }
 }
 
+void layOutOnDpiChangesOurselves(HWND dialog) {
+  // DDC_DISABLE_ALL, and DCDC_DISABLE_FONTUPDATE | DCDC_DISABLE_RELAYOUT: Windows 10 would
+  // otherwise scale the dialog's font and stretch the controls' places on a change of dpi,
+  // before and besides the layer's own layout.
+  using DialogBehaviour = BOOL(WINAPI*)(HWND, int, int);
+  using ControlBehaviour = BOOL(WINAPI*)(HWND, int, int);
+  if (auto set = user32Function<DialogBehaviour>("SetDialogDpiChangeBehavior")) {
+    set(dialog, 1, 1);
+  }
+  if (auto set = user32Function<ControlBehaviour>("SetDialogControlDpiChangeBehavior")) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      set(child, 3, 3);
+    }
+  }
+}
+
 int windowDpi(HWND window) {
   using GetDpi = UINT(WINAPI*)(HWND);
   if (auto get = user32Function<GetDpi>("GetDpiForWindow")) {

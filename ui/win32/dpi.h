@@ -18,6 +18,10 @@ void useDisplayScale();
 // The window's outer size for a client area of this size, with the frame Windows draws at dpi.
 SIZE outerSize(HWND window, int clientWidth, int clientHeight, int dpi);
 
+// Leaves a change of dpi to the layer (NativeDialog::changeDpi and layOut), which places the
+// controls by its own units: where Windows would scale a dialog by itself, it is asked not to.
+void layOutOnDpiChangesOurselves(HWND dialog);
+
 // The dots per inch of the monitor the window is on, as a program aware of it sees them.
 int windowDpi(HWND window);
 

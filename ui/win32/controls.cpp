@@ -449,12 +449,13 @@ bool ListView::SetItemImage(int index, const ToolkitBitmap& picture) {
   if (native_->images == nullptr) {
     SetImageSize(imageSize_);
   }
-  const int image =
-      win32::addListImage(native_->images, picture, win32::scaleOf(*this).toDevice(imageSize_));
+  const int side = win32::scaleOf(*this).toDevice(imageSize_);
+  ToolkitBitmap fitted = win32::fittedPicture(picture, side);
+  const int image = win32::addListImage(native_->images, fitted, side);
   if (image < 0) {
     return false;
   }
-  native_->pictures.push_back(picture);
+  native_->pictures.push_back(std::move(fitted));
   LVITEMW item{};
   item.mask = LVIF_IMAGE;
   item.iItem = index;
@@ -517,7 +518,7 @@ IconControl::IconControl(Dialog& owner, const ControlTemplate& control) : Contro
 
 namespace win32 {
 
-int addListImage(HIMAGELIST images, const ToolkitBitmap& picture, int side) {
+ToolkitBitmap fittedPicture(const ToolkitBitmap& picture, int side) {
   ToolkitBitmap colours;
   copyBitmap(colours, picture, 32);
   const double scale = std::min(static_cast<double>(side) / colours.width(),
@@ -525,13 +526,19 @@ int addListImage(HIMAGELIST images, const ToolkitBitmap& picture, int side) {
   const int width = std::clamp(static_cast<int>(colours.width() * scale + 0.5), 1, side);
   const int height = std::clamp(static_cast<int>(colours.height() * scale + 0.5), 1, side);
   resizeBitmap(colours, width, height);
+  return colours;
+}
+
+int addListImage(HIMAGELIST images, const ToolkitBitmap& fitted, int side) {
+  const int width = fitted.width();
+  const int height = fitted.height();
   ToolkitBitmap square;
   createBitmap(square, side, side, 32, true, {});
   const int left = (side - width) / 2;
   const int top = (side - height) / 2;
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = square.row(top + y) + 4 * left;
-    std::memcpy(out, colours.row(y), static_cast<std::size_t>(4 * width));
+    std::memcpy(out, fitted.row(y), static_cast<std::size_t>(4 * width));
     for (int x = 0; x < width; ++x) {
       out[4 * x + 3] = 255;
     }

@@ -99,7 +99,7 @@ void rebuildListImages(ListView& list) {
   const int side = scaleOf(list).toDevice(list.GetImageSize());
   HIMAGELIST images = ImageList_Create(side, side, ILC_COLOR32, 8, 8);
   for (const ToolkitBitmap& picture : native.pictures) {
-    addListImage(images, picture, side);
+    addListImage(images, fittedPicture(picture, side), side);
   }
   ListView_SetImageList(native.hwnd(), images, LVSIL_SMALL);
   ImageList_Destroy(native.images);

@@ -37,7 +37,8 @@ Rect toLayer(const RECT& device, DisplayScale scale);
 HFONT dialogFontAt(HFONT font, int fromDpi, int toDpi);
 
 // The list view's pictures made again at the list's present scale, in the same order, so that
-// the items keep their image numbers.
+// the items keep their image numbers. They are made from the pictures as the list showed them:
+// after a move to a larger scale they are enlarged, until the rows are shown again.
 void rebuildListImages(ListView& list);
 
 }  // namespace ui::win32

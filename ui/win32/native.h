@@ -113,7 +113,8 @@ class NativeControl {
   bool quiet = false;
   // The list view's pictures.
   HIMAGELIST images = nullptr;
-  // The list view's pictures as given, by image number, to be made again at another scale.
+  // The list view's pictures as shown, by image number, to be made again at another scale: as
+  // small as the list shows them, since the picture given may be a whole photo.
   std::vector<ToolkitBitmap> pictures;
   // The list view's texts whole, by item and column: the control shows them shortened to fit.
   std::vector<std::vector<std::wstring>> itemTexts;
@@ -180,9 +181,11 @@ struct Dib {
 };
 Dib dibOf(const ToolkitBitmap& bitmap);
 
-// Adds picture to a list's images as a square of side pixels, scaled to fit with its shape
-// kept and centred; returns the image number, or -1.
-int addListImage(HIMAGELIST images, const ToolkitBitmap& picture, int side);
+// picture at 32 bits, scaled to fit a square of side pixels with its shape kept.
+ToolkitBitmap fittedPicture(const ToolkitBitmap& picture, int side);
+// Adds a fitted picture to a list's images, centred on a square of side pixels; returns the image
+// number, or -1.
+int addListImage(HIMAGELIST images, const ToolkitBitmap& fitted, int side);
 
 // An icon handle of the picture of this side of icon, made from its pixels (with alpha); null
 // when the icon has none of that side. The caller destroys it.

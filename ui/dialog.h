@@ -207,6 +207,9 @@ class Dialog {
   void OnSysCommand(unsigned id, long parameter);
 
  private:
+  // The backend lays the dialog out again when the display's scale changes.
+  friend class NativeDialog;
+
   const MessageEntry* find(Event event, int id, int code) const;
   std::unique_ptr<Control> createControl(const ControlTemplate& control);
   // The backend's part of Create: size, controls in place, tab order; then the focus after

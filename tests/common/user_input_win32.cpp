@@ -8,7 +8,7 @@
 #include <map>
 
 #include "tests/common/user_input.h"
-#include "ui/win32/native.h"
+#include "ui/win32/dpi.h"
 
 #include <shlobj.h>
 
@@ -22,9 +22,17 @@ HWND windowOf(const ui::Dialog& dialog) {
   return ui::win32::hwnd(dialog);
 }
 
-LPARAM pointParam(Point at) {
-  return MAKELPARAM(static_cast<WORD>(static_cast<short>(at.x)),
-                    static_cast<WORD>(static_cast<short>(at.y)));
+// A point of the layer's pixels as the mouse gives it on the device, at the control's scale.
+LPARAM pointParam(const ui::Control& control, Point at) {
+  const ui::DisplayScale scale = ui::win32::scaleOf(control);
+  return MAKELPARAM(static_cast<WORD>(static_cast<short>(scale.toDevice(at.x))),
+                    static_cast<WORD>(static_cast<short>(scale.toDevice(at.y))));
+}
+
+// A point of the device in the layer's pixels.
+Point layerPoint(const ui::Control& control, int x, int y) {
+  const ui::DisplayScale scale = ui::win32::scaleOf(control);
+  return {scale.toLayer(x), scale.toLayer(y)};
 }
 
 // Handles every message waiting, each through its dialog's keyboard handling first.
@@ -198,7 +206,7 @@ Point partCentre(const ui::Control& bar, BarPart part) {
   if (dynamic_cast<const ui::Trackbar*>(&bar) != nullptr) {
     RECT thumb{};
     SendMessageW(window, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-    return {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    return layerPoint(bar, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
   }
   SCROLLBARINFO info{};
   info.cbSize = sizeof info;
@@ -227,19 +235,19 @@ Point partCentre(const ui::Control& bar, BarPart part) {
       along = (info.xyThumbTop + info.xyThumbBottom) / 2;
       break;
   }
-  return across ? Point{along, thickness / 2} : Point{thickness / 2, along};
+  return across ? layerPoint(bar, along, thickness / 2) : layerPoint(bar, thickness / 2, along);
 }
 
 void mousePress(const ui::Control& control, Point at) {
-  PostMessageW(windowOf(control), WM_LBUTTONDOWN, MK_LBUTTON, pointParam(at));
+  PostMessageW(windowOf(control), WM_LBUTTONDOWN, MK_LBUTTON, pointParam(control, at));
   pump();
 }
 void mouseMove(const ui::Control& control, Point to) {
-  PostMessageW(windowOf(control), WM_MOUSEMOVE, MK_LBUTTON, pointParam(to));
+  PostMessageW(windowOf(control), WM_MOUSEMOVE, MK_LBUTTON, pointParam(control, to));
   pump();
 }
 void mouseRelease(const ui::Control& control, Point at) {
-  PostMessageW(windowOf(control), WM_LBUTTONUP, 0, pointParam(at));
+  PostMessageW(windowOf(control), WM_LBUTTONUP, 0, pointParam(control, at));
   pump();
 }
 
@@ -247,18 +255,18 @@ void mouseRelease(const ui::Control& control, Point at) {
 // own from the press until the button is let go.
 void click(const ui::Control& control, Point at) {
   HWND window = windowOf(control);
-  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pointParam(at));
-  PostMessageW(window, WM_LBUTTONUP, 0, pointParam(at));
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pointParam(control, at));
+  PostMessageW(window, WM_LBUTTONUP, 0, pointParam(control, at));
   pump();
 }
 
 void drag(const ui::Control& control, Point from, Point to) {
   HWND window = windowOf(control);
-  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pointParam(from));
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, pointParam(control, from));
   PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON,
-               pointParam({(from.x + to.x) / 2, (from.y + to.y) / 2}));
-  PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, pointParam(to));
-  PostMessageW(window, WM_LBUTTONUP, 0, pointParam(to));
+               pointParam(control, {(from.x + to.x) / 2, (from.y + to.y) / 2}));
+  PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, pointParam(control, to));
+  PostMessageW(window, WM_LBUTTONUP, 0, pointParam(control, to));
   pump();
 }
 
@@ -266,7 +274,9 @@ void drag(const ui::Control& control, Point from, Point to) {
 void wheelUp(const ui::Control& control) {
   HWND window = windowOf(control);
   SetFocus(window);
-  POINT at{control.GetWindowRect().w / 2, control.GetWindowRect().h / 2};
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT at{client.right / 2, client.bottom / 2};
   ClientToScreen(window, &at);
   PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
                MAKELPARAM(static_cast<WORD>(static_cast<short>(at.x)),

@@ -8,6 +8,7 @@
 
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/display_scale.h"
 #include "ui/qt/widgets.h"
 
 namespace ui {
@@ -55,8 +56,10 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
 }
 
 void DeviceContext::DrawBitmap(int x, int y, const ToolkitBitmap& bitmap) {
-  const QImage image = qt::bitmapImage(bitmap);
+  const DisplayScale scale = DisplayScale::ofRatio(native_->painter.device()->devicePixelRatioF());
+  QImage image = qt::bitmapImage(pictureAtScale(bitmap, scale));
   if (!image.isNull()) {
+    image.setDevicePixelRatio(scale.factor());
     native_->painter.drawImage(QPoint(x, y), image);
   }
 }

@@ -19,9 +19,13 @@ namespace ui {
 // The surface device contexts paint on.
 
 QImage& NativeControl::paintSurface() {
-  const QSize size = widget()->size();
-  if (surface_.size() != size) {
+  // As many pixels as the display shows, so that pictures are drawn at the display's scale
+  // (DeviceContext::DrawBitmap) instead of being stretched with the surface.
+  const qreal ratio = widget()->devicePixelRatioF();
+  const QSize size = widget()->size() * ratio;
+  if (surface_.size() != size || surface_.devicePixelRatio() != ratio) {
     surface_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    surface_.setDevicePixelRatio(ratio);
     surface_.fill(Qt::transparent);
   }
   surfaceUsed_ = true;

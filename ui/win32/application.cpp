@@ -1,19 +1,12 @@
 // The program's run on Windows: the process's DPI awareness, the common controls, the command
 // line in UTF-8, InitInstance and the message loop.
+#include "ui/win32/dpi.h"
 #include "ui/win32/native.h"
 
 namespace ui {
 
 int Application::Run(int& /*argc*/, char** /*argv*/) {
-  // The manifest asks for per-monitor awareness; a system that reads no manifest entry for it
-  // is asked here.
-  using SetAwareness = BOOL(WINAPI*)(HANDLE);
-  if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
-    if (auto set = reinterpret_cast<SetAwareness>(
-            reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")))) {
-      set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));  // per monitor, version 2
-    }
-  }
+  win32::useDisplayScale();
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);

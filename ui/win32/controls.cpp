@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/native.h"
 
 namespace ui {
@@ -124,7 +125,7 @@ Rect Control::GetWindowRect() const {
   RECT rect;
   ::GetWindowRect(native_->hwnd(), &rect);
   MapWindowPoints(nullptr, GetParent(native_->hwnd()), reinterpret_cast<POINT*>(&rect), 2);
-  return Rect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  return win32::toLayer(rect, win32::scaleOf(*this));
 }
 
 // Push buttons and check boxes: their text is the window's.
@@ -254,8 +255,9 @@ void showItemText(const ListView& view, NativeControl& native, int index, int co
   const std::wstring& whole =
       static_cast<std::size_t>(column) < texts.size() ? texts[column] : std::wstring();
   constexpr int kTextMargins = 12;
-  const int room = view.GetColumnWidth(column) - kTextMargins -
-                   (column == 0 && native.images != nullptr ? view.GetImageSize() + 4 : 0);
+  const int layerRoom = view.GetColumnWidth(column) - kTextMargins -
+                        (column == 0 && native.images != nullptr ? view.GetImageSize() + 4 : 0);
+  const int room = win32::scaleOf(view).toDevice(layerRoom);
   std::wstring shown = fittedText(native.hwnd(), whole, std::max(room, 0));
   LVITEMW item{};
   item.iSubItem = column;
@@ -279,7 +281,7 @@ int ListView::InsertColumn(int column, const std::string& heading, int format, i
   LVCOLUMNW info{};
   info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
   info.fmt = format == LVCFMT_LEFT ? LVCFMT_LEFT : LVCFMT_RIGHT;
-  info.cx = width;
+  info.cx = win32::scaleOf(*this).toDevice(width);
   info.pszText = text.data();
   column = std::min(column, GetColumnCount());
   for (std::vector<std::wstring>& texts : native_->itemTexts) {
@@ -324,8 +326,10 @@ std::string ListView::GetColumnHeading(int column) const {
 }
 
 int ListView::GetColumnWidth(int column) const {
-  return static_cast<int>(
-      SendMessageW(native_->hwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+  // Rounded up, and the client width down (GetClientWidth), so that columns that fill the
+  // client width in the layer's pixels never spill over it on the device and bring a scroll bar.
+  return win32::scaleOf(*this).toLayerCeil(static_cast<int>(
+      SendMessageW(native_->hwnd(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)));
 }
 
 bool ListView::SetColumnWidth(int column, int width) {
@@ -333,7 +337,7 @@ bool ListView::SetColumnWidth(int column, int width) {
     return false;
   }
   SendMessageW(native_->hwnd(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
-               MAKELPARAM(width, 0));
+               MAKELPARAM(win32::scaleOf(*this).toDevice(width), 0));
   for (int index = 0; index < GetItemCount(); ++index) {
     showItemText(*this, *native_, index, column);
   }
@@ -349,7 +353,7 @@ int ListView::GetClientWidth() const {
   // The client area of a list view leaves out its border and a scroll bar that shows.
   RECT client{};
   GetClientRect(native_->hwnd(), &client);
-  return client.right - client.left;
+  return win32::scaleOf(*this).toLayerFloor(client.right - client.left);
 }
 
 int ListView::InsertItem(int index, const std::string& text) {
@@ -395,6 +399,7 @@ bool ListView::DeleteAllItems() {
   if (native_->images != nullptr) {
     ImageList_RemoveAll(native_->images);
   }
+  native_->pictures.clear();
   native_->itemTexts.clear();
   FitFillColumn();
   return done;
@@ -429,7 +434,9 @@ void ListView::SetImageSize(int size) {
   if (native_->images != nullptr) {
     ImageList_Destroy(native_->images);
   }
-  native_->images = ImageList_Create(size, size, ILC_COLOR32, 8, 8);
+  native_->pictures.clear();
+  const int side = win32::scaleOf(*this).toDevice(size);
+  native_->images = ImageList_Create(side, side, ILC_COLOR32, 8, 8);
   // The list view does not own the image list (LVS_SHAREIMAGELISTS is not needed: it is
   // replaced here and destroyed with the control).
   ListView_SetImageList(native_->hwnd(), native_->images, LVSIL_SMALL);
@@ -442,36 +449,13 @@ bool ListView::SetItemImage(int index, const ToolkitBitmap& picture) {
   if (native_->images == nullptr) {
     SetImageSize(imageSize_);
   }
-  // The picture scaled to fit the square with its shape kept, centred on it.
-  const int side = imageSize_;
-  ToolkitBitmap colours;
-  copyBitmap(colours, picture, 32);
-  const double scale = std::min(static_cast<double>(side) / colours.width(),
-                                static_cast<double>(side) / colours.height());
-  const int width = std::clamp(static_cast<int>(colours.width() * scale + 0.5), 1, side);
-  const int height = std::clamp(static_cast<int>(colours.height() * scale + 0.5), 1, side);
-  resizeBitmap(colours, width, height);
-  ToolkitBitmap square;
-  createBitmap(square, side, side, 32, true, {});
-  const int left = (side - width) / 2;
-  const int top = (side - height) / 2;
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* out = square.row(top + y) + 4 * left;
-    std::memcpy(out, colours.row(y), static_cast<std::size_t>(4 * width));
-    for (int x = 0; x < width; ++x) {
-      out[4 * x + 3] = 255;
-    }
-  }
-  win32::Dib dib = win32::dibOf(square);
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap =
-      CreateDIBitmap(screen, &dib.header, CBM_INIT, dib.pixels.data(), dib.info(), DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  const int image = ImageList_Add(native_->images, bitmap, nullptr);
-  DeleteObject(bitmap);
+  const int side = win32::scaleOf(*this).toDevice(imageSize_);
+  ToolkitBitmap fitted = win32::fittedPicture(picture, side);
+  const int image = win32::addListImage(native_->images, fitted, side);
   if (image < 0) {
     return false;
   }
+  native_->pictures.push_back(std::move(fitted));
   LVITEMW item{};
   item.mask = LVIF_IMAGE;
   item.iItem = index;
@@ -524,11 +508,50 @@ std::string StaticText::GetWindowText() const {
 EtchedFrame::EtchedFrame(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {}
 
 IconControl::IconControl(Dialog& owner, const ControlTemplate& control) : Control(owner, control) {
-  HICON icon = win32::iconHandle(loadIcon(std::atoi(control.caption.c_str())), 32);
+  HICON icon = win32::iconHandle(loadIcon(std::atoi(control.caption.c_str())),
+                                 win32::scaleOf(owner).toDevice(32));
   if (icon != nullptr) {
     // The control shows the icon; it is the program's for as long as the program runs.
     SendMessageW(native_->hwnd(), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
   }
 }
 
+namespace win32 {
+
+ToolkitBitmap fittedPicture(const ToolkitBitmap& picture, int side) {
+  ToolkitBitmap colours;
+  copyBitmap(colours, picture, 32);
+  const double scale = std::min(static_cast<double>(side) / colours.width(),
+                                static_cast<double>(side) / colours.height());
+  const int width = std::clamp(static_cast<int>(colours.width() * scale + 0.5), 1, side);
+  const int height = std::clamp(static_cast<int>(colours.height() * scale + 0.5), 1, side);
+  resizeBitmap(colours, width, height);
+  return colours;
+}
+
+int addListImage(HIMAGELIST images, const ToolkitBitmap& fitted, int side) {
+  const int width = fitted.width();
+  const int height = fitted.height();
+  ToolkitBitmap square;
+  createBitmap(square, side, side, 32, true, {});
+  const int left = (side - width) / 2;
+  const int top = (side - height) / 2;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* out = square.row(top + y) + 4 * left;
+    std::memcpy(out, fitted.row(y), static_cast<std::size_t>(4 * width));
+    for (int x = 0; x < width; ++x) {
+      out[4 * x + 3] = 255;
+    }
+  }
+  Dib dib = dibOf(square);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap =
+      CreateDIBitmap(screen, &dib.header, CBM_INIT, dib.pixels.data(), dib.info(), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  const int image = ImageList_Add(images, bitmap, nullptr);
+  DeleteObject(bitmap);
+  return image;
+}
+
+}  // namespace win32
 }  // namespace ui

@@ -1,9 +1,11 @@
 // Device contexts over GDI, on the surface each control keeps for them, and the DIBs and icon
-// handles made from toolkit bitmaps.
+// handles made from toolkit bitmaps. The caller paints in the layer's pixels; each is drawn at
+// the dialog's scale.
 #include "ui/device_context.h"
 
 #include <cstring>
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/native.h"
 
 namespace ui {
@@ -11,10 +13,17 @@ namespace ui {
 class NativeContext {
  public:
   explicit NativeContext(Control& control)
-      : control(control), dc(control.native().beginPainting()) {}
+      : control(control), dc(control.native().beginPainting()), scale(win32::scaleOf(control)) {}
   Control& control;
   HDC dc;
+  DisplayScale scale;
   bool blackBrush = false;
+
+  // A rectangle of the layer's pixels on the device; touching rectangles stay touching.
+  RECT toDevice(int left, int top, int right, int bottom) const {
+    return RECT{scale.toDevice(left), scale.toDevice(top), scale.toDevice(right),
+                scale.toDevice(bottom)};
+  }
 
   // Records what was painted, within the clip.
   void painted(RECT rect) {
@@ -39,7 +48,8 @@ DeviceContext::~DeviceContext() {
 }
 
 void DeviceContext::IntersectClipRect(int left, int top, int right, int bottom) {
-  ::IntersectClipRect(native_->dc, left, top, right, bottom);
+  const RECT device = native_->toDevice(left, top, right, bottom);
+  ::IntersectClipRect(native_->dc, device.left, device.top, device.right, device.bottom);
 }
 
 void DeviceContext::SelectStockBlackBrush() {
@@ -51,24 +61,28 @@ void DeviceContext::Rectangle(int left, int top, int right, int bottom) {
     return;
   }
   HDC dc = native_->dc;
+  const RECT device = native_->toDevice(left, top, right, bottom);
   const HGDIOBJ brush =
       SelectObject(dc, GetStockObject(native_->blackBrush ? BLACK_BRUSH : WHITE_BRUSH));
   const HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  ::Rectangle(dc, left, top, right, bottom);
+  ::Rectangle(dc, device.left, device.top, device.right, device.bottom);
   SelectObject(dc, pen);
   SelectObject(dc, brush);
-  native_->painted(RECT{left, top, right, bottom});
+  native_->painted(device);
 }
 
 void DeviceContext::DrawBitmap(int x, int y, const ToolkitBitmap& bitmap) {
   if (bitmap.empty()) {
     return;
   }
-  win32::Dib dib = win32::dibOf(bitmap);
-  SetDIBitsToDevice(
-      native_->dc, x, y, static_cast<DWORD>(bitmap.width()), static_cast<DWORD>(bitmap.height()), 0,
-      0, 0, static_cast<UINT>(bitmap.height()), dib.pixels.data(), dib.info(), DIB_RGB_COLORS);
-  native_->painted(RECT{x, y, x + bitmap.width(), y + bitmap.height()});
+  const ToolkitBitmap shown = pictureAtScale(bitmap, native_->scale);
+  win32::Dib dib = win32::dibOf(shown);
+  const int left = native_->scale.toDevice(x);
+  const int top = native_->scale.toDevice(y);
+  SetDIBitsToDevice(native_->dc, left, top, static_cast<DWORD>(shown.width()),
+                    static_cast<DWORD>(shown.height()), 0, 0, 0, static_cast<UINT>(shown.height()),
+                    dib.pixels.data(), dib.info(), DIB_RGB_COLORS);
+  native_->painted(RECT{left, top, left + shown.width(), top + shown.height()});
 }
 
 namespace win32 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/native.h"
 #include "ui/win32/template_writer.h"
 
@@ -63,6 +64,10 @@ void SystemMenu::AppendItem(unsigned id, const std::string& text) {
 
 // Dialog.
 
+void NativeDialog::layOut() {
+  layOut(Win32CaptionMetrics(font));
+}
+
 NativeDialog::~NativeDialog() {
   if (hwnd != nullptr) {
     DestroyWindow(hwnd);
@@ -72,6 +77,9 @@ NativeDialog::~NativeDialog() {
   }
   if (smallIcon != nullptr) {
     DestroyIcon(smallIcon);
+  }
+  if (scaledFont != nullptr) {
+    DeleteObject(scaledFont);
   }
 }
 
@@ -93,15 +101,8 @@ void Dialog::createWindow() {
   }
   HWND window = native_->hwnd;
   native_->font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-
-  // The dialog manager placed the controls by the font's base units; the layer's own mapping
-  // may raise them so that every caption fits and the preview frame holds its picture.
-  units_ = dialogUnitsFor(template_, Win32CaptionMetrics(native_->font), minimumSizes_);
-  RECT outer{0, 0, units_.toPixelsX(template_.cx), units_.toPixelsY(template_.cy)};
-  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  native_->dpi = win32::windowDpi(window);
+  win32::layOutOnDpiChangesOurselves(window);
 
   // The dialog manager makes the controls in template order, each below the one before.
   HWND child = GetWindow(window, GW_CHILD);
@@ -109,8 +110,6 @@ void Dialog::createWindow() {
     native_->creating = child;
     std::unique_ptr<Control> created = createControl(control);
     native_->creating = nullptr;
-    const Rect place = units_.toPixels(control.x, control.y, control.cx, control.cy);
-    MoveWindow(child, place.x, place.y, place.w, place.h, FALSE);
     if (control.kind == ControlKind::StaticText || control.kind == ControlKind::EtchedFrame ||
         control.kind == ControlKind::Icon) {
       SetWindowSubclass(child, &staticProc, 0, reinterpret_cast<DWORD_PTR>(&created->native()));
@@ -118,6 +117,9 @@ void Dialog::createWindow() {
     controls_.push_back(std::move(created));
     child = GetWindow(child, GW_HWNDNEXT);
   }
+  // The dialog manager placed the controls by the font's base units; the layer's own mapping
+  // may raise them so that every caption fits and the preview frame holds its picture.
+  native_->layOut();
   // Centred over the owner, or on the screen.
   RECT area;
   if (owner != nullptr) {

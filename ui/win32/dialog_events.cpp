@@ -213,14 +213,13 @@ INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       return TRUE;
     }
-    case WM_DPICHANGED: {
-      // The window system scales the dialog and its font; take the place it suggests.
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(window, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      // The layer places the controls itself, so it lays the dialog out again at the new scale
+      // instead of letting Windows stretch the old layout.
+      native->changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      native->layOut();
+      dialog.Invalidate(true);
       return TRUE;
-    }
     default:
       return FALSE;
   }

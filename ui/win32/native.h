@@ -192,6 +192,9 @@ class NativeControl {
   bool quiet = false;
   // The list view's pictures.
   HIMAGELIST images = nullptr;
+  // The list view's pictures as shown, by image number, to be made again at another scale: as
+  // small as the list shows them, since the picture given may be a whole photo.
+  std::vector<ToolkitBitmap> pictures;
   // The list view's texts whole, by item and column: the control shows them shortened to fit.
   std::vector<std::vector<std::wstring>> itemTexts;
 
@@ -219,9 +222,20 @@ class NativeDialog {
   int result = 0;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
-  HFONT font = nullptr;                       // the dialog font, for measuring captions
+  HFONT font = nullptr;        // the dialog font, for measuring captions
+  HFONT scaledFont = nullptr;  // the font made for a change of dpi, if any
+  int dpi = 96;  // of the monitor the window is on: device pixels per inch (ui/win32/dpi.h)
   HWND creating = nullptr;                    // the window of the control being made
   std::vector<std::function<void()>> posted;  // PostCall's actions, first first
+
+  // Sizes the window and places its controls at dpi, the dialog units raised until the
+  // captions fit at font and each picture the dialog asks room for fits at the scale.
+  void layOut(const CaptionMetrics& font);
+  // The same with the captions measured in the dialog's own font.
+  void layOut();
+  // WM_DPICHANGED: moves the window to the place Windows suggests and takes the new dpi, with
+  // the dialog font, the list's columns and pictures made for it; layOut follows.
+  void changeDpi(int newDpi, const RECT& suggested);
 };
 
 namespace win32 {
@@ -244,6 +258,12 @@ struct Dib {
   BITMAPINFO* info() { return reinterpret_cast<BITMAPINFO*>(&header); }
 };
 Dib dibOf(const ToolkitBitmap& bitmap);
+
+// picture at 32 bits, scaled to fit a square of side pixels with its shape kept.
+ToolkitBitmap fittedPicture(const ToolkitBitmap& picture, int side);
+// Adds a fitted picture to a list's images, centred on a square of side pixels; returns the image
+// number, or -1.
+int addListImage(HIMAGELIST images, const ToolkitBitmap& fitted, int side);
 
 // An icon handle of the picture of this side of icon, made from its pixels (with alpha); null
 // when the icon has none of that side. The caller destroys it.

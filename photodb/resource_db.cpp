@@ -305,7 +305,13 @@ int dbWrite(ResourceDb* db, std::FILE* stream) {
   return 1;
 }
 
-int dbRead(ResourceDb* db, std::FILE* stream) {
+namespace {
+
+// Reads the header and the table of the file in stream into db, which must have no entries yet:
+// an entry per resource, in table order, with its dataOffset and, with storage, room for its
+// bytes (capacity); without storage, no data and its size as length. Returns numRecords, or 0 on
+// a failure dbRead describes.
+int readHeaderAndTable(ResourceDb* db, std::FILE* stream, bool storage) {
   if (!dbLive(db) || stream == nullptr || db->first != nullptr) {
     return 0;
   }
@@ -337,16 +343,29 @@ int dbRead(ResourceDb* db, std::FILE* stream) {
     if (size > kDbMaxReadResourceSize) {
       return 0;
     }
-    ResourceEntry* entry = entryCreate(type, id, size);
+    ResourceEntry* entry = entryCreate(type, id, storage ? size : 0);
     if (entry == nullptr) {
       return 0;
     }
     entry->dataOffset = dataOffset;
+    if (!storage) {
+      entry->data = nullptr;
+      entry->length = size;
+    }
     entry->next = db->first;
     db->first = entry;
     limit = dataOffset;
   }
+  return db->header.numRecords;
+}
 
+}  // namespace
+
+int dbRead(ResourceDb* db, std::FILE* stream) {
+  const int count = readHeaderAndTable(db, stream, true);
+  if (count == 0) {
+    return 0;
+  }
   for (ResourceEntry* entry = db->first; entry != nullptr; entry = entry->next) {
     if (std::fseek(stream, static_cast<long>(entry->dataOffset), SEEK_SET) != 0) {
       return 0;
@@ -363,7 +382,11 @@ int dbRead(ResourceDb* db, std::FILE* stream) {
     }
     entry->length = entry->capacity;
   }
-  return db->header.numRecords;
+  return count;
+}
+
+int dbReadTable(ResourceDb* db, std::FILE* stream) {
+  return readHeaderAndTable(db, stream, false);
 }
 
 // --- Entries ------------------------------------------------------------------------------------

@@ -140,6 +140,11 @@ int dbWrite(ResourceDb* db, std::FILE* stream);
 // dbFree.
 int dbRead(ResourceDb* db, std::FILE* stream);
 
+// dbRead of the header and the table alone, for a reader that needs the resources' sizes but not
+// their bytes: every entry has its type, id and dataOffset, no data (data null) and the size the
+// file gives it as length. Refuses what dbRead refuses, except data that cannot be read.
+int dbReadTable(ResourceDb* db, std::FILE* stream);
+
 // --- Placement steps ----------------------------------------------------------------------------
 
 // Source of the step count dbAddEntry draws for every insertion: a whole number from 3 to 9.

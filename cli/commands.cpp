@@ -247,7 +247,8 @@ std::string lowerExtension(const std::string& path) {
 
 bool isPhotoDatabase(const std::string& path) {
   try {
-    PhotoCatalogue::open(path, false);
+    // The record table tells it: no record need be read into memory.
+    PhotoCatalogue::openListing(path);
     return true;
   } catch (const OpenError&) {
     return false;

@@ -329,6 +329,14 @@ PhotoCatalogue PhotoCatalogue::read(std::FILE* stream, const std::string& path,
   return catalogue;
 }
 
+std::int32_t PhotoCatalogue::nextNewPhotoId() const {
+  std::int32_t largest = kFirstPhotoId - 1;
+  for (const CataloguedPhoto& photo : photos_) {
+    largest = std::max(largest, photo.photoId);
+  }
+  return largest + 1;
+}
+
 void PhotoCatalogue::requireRecords() const {
   if (listing_) {
     throw std::logic_error("a listing of a photo database holds no records");

@@ -106,6 +106,10 @@ class PhotoCatalogue {
   // storedDatabase().
   const std::vector<CataloguedPhoto>& photos() const { return photos_; }
 
+  // The number the next new photo gets (nextNewPhotoId of photoList()), known without a picture:
+  // a full database can be refused before any is read.
+  std::int32_t nextNewPhotoId() const;
+
   // The records no photo takes, in the file's order (those storedDatabase() keeps).
   const std::vector<OtherRecord>& otherRecords() const { return others_; }
 

@@ -192,6 +192,7 @@ TEST_P(CatalogueDamage, IsListedTheSameWithoutKeepingTheRecords) {
   EXPECT_EQ(photo.thumbnailSize, PhotoCatalogue::open(path).photos()[0].thumbnailSize);
   EXPECT_EQ(photo.damage(), c.damage);
   EXPECT_TRUE(listing.otherRecords().empty());
+  EXPECT_EQ(listing.nextNewPhotoId(), nextNewPhotoId(PhotoCatalogue::open(path).photoList()));
   EXPECT_THROW(listing.picture(0), std::logic_error);
   EXPECT_THROW(listing.photoList(), std::logic_error);
 }

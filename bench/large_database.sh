@@ -5,7 +5,9 @@
 #   remove one photo from a database of 2000 photos
 #   list the 2000-photo database
 #   add to the full database, refused
-#   Perl: load the 2000-photo database and write it again, the least any rewrite does
+#   Perl: load the 2000-photo database and write it again, the least any rewrite does; and the
+#   same followed by an fsync of the new file, which a save does before the file takes the old
+#   one's place (on a busy disk that wait can be most of a save's time)
 # Each row is the median of RUNS runs (default 5), the commands taking turns, with its wall and
 # CPU (user + system) seconds, its ratio to the Perl rewrite and its peak memory. The databases lie
 # in a folder on the disk the script is run from (not in /tmp, which may be in memory).
@@ -61,7 +63,8 @@ measure() {
   local into=$1
   shift
   /usr/bin/time -o time.txt -f '%e %U %S %M' "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' time.txt >> "$into"
+  # The last line: before it, time says when the command failed (as the refused add does).
+  tail -n 1 time.txt | awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' >> "$into"
 }
 # The median of a column of a file of runs.
 median() {
@@ -75,6 +78,7 @@ for run in $(seq 1 "$runs"); do
   measure full.runs "$cli" add 2000.pdb s3.jpg -o out.pdb
   if $perl; then
     measure perl.runs perl rewrite.pl 2000.pdb out.pdb
+    measure perlsync.runs bash -c 'perl rewrite.pl 2000.pdb out.pdb && sync out.pdb'
   fi
 done
 
@@ -95,6 +99,7 @@ row() {
 }
 if $perl; then
   row "Perl Palm::PDB load + write (anchor)" perl.runs
+  row "Perl Palm::PDB load + write + fsync" perlsync.runs
 fi
 row "quendrel-cli add one photo (1999 -> 2000)" add.runs
 row "quendrel-cli remove one photo (2000 -> 1999)" remove.runs

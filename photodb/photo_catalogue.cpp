@@ -84,7 +84,8 @@ std::string pictureFault(const ResourceEntry* entry,
 ToolkitBitmap pictureOfRecord(const ResourceEntry* entry) {
   ToolkitBitmap picture;
   const int side = kPhotoSide;
-  createBitmap(picture, side, side, 8, false, Resolution{});
+  // Every byte is written below: the rows held, then grey.
+  createBitmapForOverwrite(picture, side, side, 8, false, Resolution{});
   const std::size_t held = entry == nullptr || entry->length < kBitmapHeaderSize
                                ? 0
                                : entry->length - std::size_t{kBitmapHeaderSize};

@@ -27,7 +27,6 @@ namespace {
 
 inline constexpr std::uint32_t kPhotoDbType = fourCharCode("imdb");
 inline constexpr std::uint32_t kPhotoDbCreator = fourCharCode("Vkrm");
-inline constexpr int kRecordAppendFailedStatus = 199;
 // The system palette defines colours 0 to 230; the entries above repeat black.
 inline constexpr std::uint8_t kLastPhoneColour = 230;
 
@@ -107,31 +106,22 @@ std::vector<std::uint8_t> quantizedIndices(const ToolkitBitmap& work, std::int32
   return readConvertedIndices(encodeBmp(quantized), photoId);
 }
 
-// One Tbmp record of a square picture of side × side palette indices, in file byte order.
-// outputPath names the database in the report of a failure.
+// One Tbmp record of a square picture of side × side palette indices, in file byte order, laid
+// out in the entry's own storage: the header, then the pixels, which at 8 bits a pixel are stored
+// unchanged. outputPath names the database in the report of a failure.
 EntryPtr makePhotoRecord(const std::uint8_t* pixels, std::uint32_t side, std::uint32_t recordId,
                          const std::string& outputPath) {
-  EntryPtr entry(entryCreate(kPhotoRecordType, static_cast<std::uint16_t>(recordId), 0));
+  const std::uint32_t length = photoRecordLength(side);
+  EntryPtr entry(entryCreate(kPhotoRecordType, static_cast<std::uint16_t>(recordId), length));
   if (entry == nullptr) {
     failWithSystemError(Kind::kMemory, "Out of memory getting PRC image memory for %s",
                         outputPath.c_str());
   }
-  BlockPtr<std::uint8_t> packed(packPixels(pixels, side, side));
-  if (packed == nullptr) {
-    failWithSystemError(Kind::kMemory, "No memory for final image conversion");
-  }
-  const std::uint32_t length = photoRecordLength(side);
-  BlockPtr<std::uint8_t> record(static_cast<std::uint8_t*>(allocZeroed(length, 1)));
-  if (record == nullptr) {
-    failWithSystemError(Kind::kMemory, "Out of memory getting bitmap resource memory");
-  }
   const BitmapHeader header = photoBitmapHeader(static_cast<std::uint16_t>(side));
-  std::memcpy(record.get(), &header, sizeof header);
-  std::memcpy(record.get() + kBitmapHeaderSize, packed.get(), std::size_t{side} * side);
-  bitmapHeaderToFileOrder(record.get());
-  if (entryAppendData(entry.get(), record.get(), length) == 0) {
-    throw SaveError(kRecordAppendFailedStatus, "Out of memory appending to image", Kind::kMemory);
-  }
+  std::memcpy(entry->data, &header, sizeof header);
+  bitmapHeaderToFileOrder(entry->data);
+  std::memcpy(entry->data + kBitmapHeaderSize, pixels, std::size_t{side} * side);
+  entry->length = length;
   return entry;
 }
 

@@ -82,7 +82,7 @@ for run in $(seq 1 "$runs"); do
   fi
 done
 
-echo "2000-photo database ($(stat -c %s 2000.pdb) bytes) in $work ($(stat -f -c %T .)), $(nproc) cores,"
+echo "2000-photo database ($(stat -c %s 2000.pdb) bytes) in $work ($(df --output=fstype . | tail -n 1)), $(nproc) cores,"
 echo "median of $runs runs, load $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 base=""
 if $perl; then

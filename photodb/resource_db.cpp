@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <vector>
 
 #include "photodb/byte_order.h"
 #include "photodb/stream_size.h"
@@ -326,15 +327,16 @@ int readHeaderAndTable(ResourceDb* db, std::FILE* stream, bool storage) {
   }
   decodeHeader(header, db->header);
 
-  // The table is read from its end so that each resource's size is the distance to the one
-  // after it; entries are pushed to the front, which leaves the list in table order.
+  // The table is read in one piece (a seek and a read per row would cost a system call and a
+  // refilled buffer each), then walked from its end so that each resource's size is the distance
+  // to the one after it; entries are pushed to the front, which leaves the list in table order.
+  std::vector<std::uint8_t> table(std::size_t{kDbTableEntrySize} * db->header.numRecords);
+  if (!table.empty() && std::fread(table.data(), 1, table.size(), stream) != table.size()) {
+    return 0;
+  }
   auto limit = static_cast<std::uint32_t>(fileSize);
-  for (long i = static_cast<long>(db->header.numRecords) - 1; i >= 0; --i) {
-    std::uint8_t row[kDbTableEntrySize];
-    if (std::fseek(stream, kDbHeaderSize + kDbTableEntrySize * i, SEEK_SET) != 0 ||
-        std::fread(row, 1, sizeof row, stream) != sizeof row) {
-      return 0;
-    }
+  for (std::size_t i = db->header.numRecords; i-- > 0;) {
+    const std::uint8_t* row = table.data() + kDbTableEntrySize * i;
     const std::uint32_t type = readBigEndian(row, 4);
     const auto id = static_cast<std::uint16_t>(readBigEndian(row + 4, 2));
     const std::uint32_t dataOffset = readBigEndian(row + 6, 4);

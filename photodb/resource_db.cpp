@@ -372,14 +372,8 @@ int dbRead(ResourceDb* db, std::FILE* stream) {
     if (std::fseek(stream, static_cast<long>(entry->dataOffset), SEEK_SET) != 0) {
       return 0;
     }
-    std::uint32_t done = 0;
-    std::size_t got = 1;
-    while (done < entry->capacity && got != 0) {
-      const std::uint32_t piece = std::min(entry->capacity - done, kDbReadPieceSize);
-      got = std::fread(entry->data + done, 1, piece, stream);
-      done += static_cast<std::uint32_t>(got);
-    }
-    if (done < entry->capacity) {
+    // One read per resource: the stream reads a request this large straight into the entry.
+    if (std::fread(entry->data, 1, entry->capacity, stream) != entry->capacity) {
       return 0;
     }
     entry->length = entry->capacity;

@@ -25,8 +25,6 @@ inline constexpr std::uint32_t kDbTableEntrySize = 10;
 inline constexpr std::uint32_t kDbGapSize = 2;
 // dbRead accepts resources up to this size; one byte more is refused.
 inline constexpr std::uint32_t kDbMaxReadResourceSize = 65534;
-// dbRead reads resource data in pieces of at most this many bytes.
-inline constexpr std::uint32_t kDbReadPieceSize = 200;
 
 // Four-character codes: the first character in the most significant byte.
 constexpr std::uint32_t fourCharCode(const char (&code)[5]) {

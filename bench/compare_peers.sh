@@ -32,9 +32,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 echo "== making the inputs in $work"
-# A photo-like picture: fractal shading, enlarged so that it is smooth, with a little grain.
-convert -seed 7 -size 1500x1000 plasma:fractal -resize '6000x4000!' -attenuate 0.3 \
-  +noise Gaussian -quality 90 photo.jpg
+# A photo-like picture as a camera stores it (4:2:0 JPEG, as the README says).
+"$root/bench/photo_jpeg.sh" 6000x4000 photo.jpg
 convert photo.jpg -resize '160x160!' q160.png
 convert photo.jpg -resize '1200x800!' q1200.png
 convert -size 8x8 xc:gray50 tiny.png

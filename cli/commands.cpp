@@ -465,7 +465,7 @@ std::string printable(const std::string& text) {
 }
 
 void printListText(const CatalogueHeader& header, const std::vector<CataloguedPhoto>& photos,
-                   const StoredDatabase& others) {
+                   const std::vector<OtherRecord>& others) {
   std::printf("name: %s\n", printable(header.name).c_str());
   std::printf("type: %s\ncreator: %s\nversion: %u\n", printable(fourChars(header.type)).c_str(),
               printable(fourChars(header.creator)).c_str(), header.version);
@@ -490,15 +490,15 @@ void printListText(const CatalogueHeader& header, const std::vector<CataloguedPh
     }
     std::printf("\n");
   }
-  std::printf("other records: %zu\n", others.records.size());
-  for (const StoredRecord& record : others.records) {
-    std::printf("record %s %u (%zu bytes)\n", printable(fourChars(record.type)).c_str(),
-                static_cast<unsigned>(record.id), record.data.size());
+  std::printf("other records: %zu\n", others.size());
+  for (const OtherRecord& record : others) {
+    std::printf("record %s %u (%u bytes)\n", printable(fourChars(record.type)).c_str(),
+                static_cast<unsigned>(record.id), record.size);
   }
 }
 
 void printListJson(const CatalogueHeader& header, const std::vector<CataloguedPhoto>& photos,
-                   const StoredDatabase& others) {
+                   const std::vector<OtherRecord>& others) {
   std::printf("{\"name\": %s, \"type\": %s, \"creator\": %s, \"version\": %u,\n",
               jsonString(header.name).c_str(), jsonString(fourChars(header.type)).c_str(),
               jsonString(fourChars(header.creator)).c_str(), header.version);
@@ -524,13 +524,13 @@ void printListJson(const CatalogueHeader& header, const std::vector<CataloguedPh
     std::printf(", \"damage\": %s}", photo.damaged() ? jsonString(photo.damage()).c_str() : "null");
   }
   std::printf("%s],\n \"otherRecords\": [", photos.empty() ? "" : "\n ");
-  for (std::size_t i = 0; i < others.records.size(); ++i) {
-    const StoredRecord& record = others.records[i];
-    std::printf("%s\n  {\"type\": %s, \"id\": %u, \"size\": %zu}", i == 0 ? "" : ",",
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    const OtherRecord& record = others[i];
+    std::printf("%s\n  {\"type\": %s, \"id\": %u, \"size\": %u}", i == 0 ? "" : ",",
                 jsonString(fourChars(record.type)).c_str(), static_cast<unsigned>(record.id),
-                record.data.size());
+                record.size);
   }
-  std::printf("%s]}\n", others.records.empty() ? "" : "\n ");
+  std::printf("%s]}\n", others.empty() ? "" : "\n ");
 }
 
 // A warning on standard error for every damaged photo: the listing itself is complete and says
@@ -547,11 +547,18 @@ void warnOfDamage(const std::string& path, const std::vector<CataloguedPhoto>& p
 int listCommand(const CliOptions& options) {
   requireOperands(options, 1, 1, "list");
   refuseOptions(options, {"--json"}, "list");
-  const PhotoCatalogue catalogue = openCatalogue(options.operands[0], true);
+  // Only the record table and each picture's check are read: no record is kept.
+  PhotoCatalogue catalogue = [&] {
+    try {
+      return PhotoCatalogue::openListing(options.operands[0]);
+    } catch (const OpenError& error) {
+      throw CliError(kExitFailure, error.what());
+    }
+  }();
   if (options.json) {
-    printListJson(catalogue.header(), catalogue.photos(), *catalogue.storedDatabase());
+    printListJson(catalogue.header(), catalogue.photos(), catalogue.otherRecords());
   } else {
-    printListText(catalogue.header(), catalogue.photos(), *catalogue.storedDatabase());
+    printListText(catalogue.header(), catalogue.photos(), catalogue.otherRecords());
   }
   warnOfDamage(options.operands[0], catalogue.photos());
   return 0;

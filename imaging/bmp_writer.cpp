@@ -32,7 +32,7 @@ class LittleEndianWriter {
   std::vector<std::uint8_t>& bytes_;
 };
 
-std::vector<std::uint8_t> encode(const ToolkitBitmap& bitmap) {
+std::vector<std::uint8_t> layOut(const ToolkitBitmap& bitmap) {
   const auto width = static_cast<std::uint32_t>(bitmap.width());
   const auto height = static_cast<std::uint32_t>(bitmap.height());
   const auto bits = static_cast<std::uint32_t>(bitmap.bitsPerPixel());
@@ -85,16 +85,19 @@ struct FileCloser {
 
 }  // namespace
 
-void writeBmpFile(const std::string& path, const ToolkitBitmap& bitmap) {
+std::vector<std::uint8_t> encodeBmp(const ToolkitBitmap& bitmap) {
   if (bitmap.empty()) {
     throw PLTextException(kToolkitErrArgument, "Cannot write an empty bitmap.");
   }
-  std::vector<std::uint8_t> bytes;
   try {
-    bytes = encode(bitmap);
+    return layOut(bitmap);
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
+}
+
+void writeBmpFile(const std::string& path, const ToolkitBitmap& bitmap) {
+  const std::vector<std::uint8_t> bytes = encodeBmp(bitmap);
   std::unique_ptr<std::FILE, FileCloser> file(openFile(pathFromUtf8(path), "wb"));
   if (!file) {
     throw PLTextException(kToolkitErrFile, "Cannot create " + path + ".");

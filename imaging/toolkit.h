@@ -234,6 +234,10 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
 // Throws kToolkitErrFile when the file cannot be written.
 void writeBmpFile(const std::string& path, const ToolkitBitmap& bitmap);
 
+// The bytes writeBmpFile writes, in memory. Throws kToolkitErrArgument for an empty bitmap and
+// kToolkitErrNoMemory.
+std::vector<std::uint8_t> encodeBmp(const ToolkitBitmap& bitmap);
+
 // Writes bitmap (any depth) as a PNG file with red, green, blue and alpha channels; pixels
 // without alpha are opaque. Throws kToolkitErrFile when the file cannot be written.
 void writePngFile(const std::string& path, const ToolkitBitmap& bitmap);

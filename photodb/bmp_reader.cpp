@@ -1,7 +1,9 @@
 #include "photodb/bmp_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "support/native_file.h"
 
@@ -38,8 +40,28 @@ std::int32_t height(const BmpReader& reader) {
   return static_cast<std::int32_t>(readLittle(reader.infoHeader + kHeightField, 4));
 }
 
+bool isOpen(const BmpReader& reader) {
+  return reader.descriptor >= 0 || reader.bytes != nullptr;
+}
+
+// Reads n bytes of a file in memory unless it ends first; true when all n arrived. As from a
+// file on disk, the bytes there are before the end arrive all the same.
+bool readFromMemory(BmpReader& reader, void* buffer, std::size_t n) {
+  const std::size_t left = reader.position < reader.size ? reader.size - reader.position : 0;
+  const std::size_t got = std::min(n, left);
+  if (got != 0) {
+    std::memcpy(buffer, reader.bytes + reader.position, got);
+  }
+  reader.position += got;
+  return got == n;
+}
+
 // Reads n bytes unless the file ends or fails first; true when all n arrived.
-bool readFull(int descriptor, void* buffer, std::size_t n) {
+bool readFull(BmpReader& reader, void* buffer, std::size_t n) {
+  if (reader.bytes != nullptr) {
+    return readFromMemory(reader, buffer, n);
+  }
+  const int descriptor = reader.descriptor;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   while (n > 0) {
     const std::int64_t got = readSome(descriptor, bytes, n);
@@ -52,13 +74,28 @@ bool readFull(int descriptor, void* buffer, std::size_t n) {
   return true;
 }
 
+// Moves the place read next to offset from the start (SEEK_SET) or from where it is (SEEK_CUR).
+bool moveTo(BmpReader& reader, std::int64_t offset, int whence) {
+  if (reader.bytes == nullptr) {
+    return seekTo(reader.descriptor, offset, whence);
+  }
+  const std::int64_t target =
+      offset + (whence == SEEK_CUR ? static_cast<std::int64_t>(reader.position) : 0);
+  // As on disk, a place beyond the end is allowed; reading there finds nothing.
+  if (target < 0) {
+    return false;
+  }
+  reader.position = static_cast<std::size_t>(target);
+  return true;
+}
+
 bool acceptable(BmpReader& reader) {
-  if (!readFull(reader.descriptor, reader.fileHeader, kBmpFileHeaderSize) ||
-      reader.fileHeader[0] != 'B' || reader.fileHeader[1] != 'M') {
+  if (!readFull(reader, reader.fileHeader, kBmpFileHeaderSize) || reader.fileHeader[0] != 'B' ||
+      reader.fileHeader[1] != 'M') {
     return false;
   }
   std::uint8_t* info = reader.infoHeader;
-  if (!readFull(reader.descriptor, info, kBmpInfoHeaderSize) ||
+  if (!readFull(reader, info, kBmpInfoHeaderSize) ||
       readLittle(info + kHeaderSizeField, 4) != kBmpInfoHeaderSize ||
       readLittle(info + kPlanesField, 2) != 1 || readLittle(info + kCompressionField, 4) != 0) {
     return false;
@@ -82,10 +119,10 @@ bool acceptable(BmpReader& reader) {
   if (colorsUsed > kBmpMaxColors) {
     return false;
   }
-  if (!readFull(reader.descriptor, reader.colorTable, 4 * colorsUsed)) {
+  if (!readFull(reader, reader.colorTable, 4 * colorsUsed)) {
     return false;
   }
-  if (!seekTo(reader.descriptor, static_cast<std::int64_t>(pixelOffset), SEEK_SET)) {
+  if (!moveTo(reader, static_cast<std::int64_t>(pixelOffset), SEEK_SET)) {
     return false;
   }
   reader.rowsRead = 0;
@@ -114,8 +151,26 @@ int bmpOpen(BmpReader* reader, const char* path) {
   return 1;
 }
 
+int bmpOpenBytes(BmpReader* reader, const std::uint8_t* bytes, std::size_t size) {
+  if (reader == nullptr) {
+    return 0;
+  }
+  bmpClose(reader);
+  if (bytes == nullptr) {
+    return 0;
+  }
+  reader->bytes = bytes;
+  reader->size = size;
+  reader->position = 0;
+  if (!acceptable(*reader)) {
+    bmpClose(reader);
+    return 0;
+  }
+  return 1;
+}
+
 int bmpGetSize(const BmpReader* reader, std::int32_t* widthOut, std::int32_t* heightOut) {
-  if (reader == nullptr || reader->descriptor < 0) {
+  if (reader == nullptr || !isOpen(*reader)) {
     return 0;
   }
   if (widthOut != nullptr) {
@@ -128,7 +183,7 @@ int bmpGetSize(const BmpReader* reader, std::int32_t* widthOut, std::int32_t* he
 }
 
 std::uint32_t bmpReadRows(BmpReader* reader, std::uint32_t count, std::uint8_t* buffer) {
-  if (reader == nullptr || reader->descriptor < 0 || buffer == nullptr) {
+  if (reader == nullptr || !isOpen(*reader) || buffer == nullptr) {
     return 0;
   }
   // bmpOpen accepted only positive sizes, so both are safe as unsigned divisors.
@@ -146,13 +201,13 @@ std::uint32_t bmpReadRows(BmpReader* reader, std::uint32_t count, std::uint8_t* 
   const std::uint32_t padding = (4 - rowWidth % 4) % 4;
   std::uint32_t done = 0;
   if (padding == 0) {
-    if (count != 0 && readFull(reader->descriptor, buffer, std::size_t{count} * rowWidth)) {
+    if (count != 0 && readFull(*reader, buffer, std::size_t{count} * rowWidth)) {
       done = count;
     }
   } else {
     for (; done < count; ++done) {
-      if (!readFull(reader->descriptor, buffer + std::size_t{done} * rowWidth, rowWidth) ||
-          !seekTo(reader->descriptor, padding, SEEK_CUR)) {
+      if (!readFull(*reader, buffer + std::size_t{done} * rowWidth, rowWidth) ||
+          !moveTo(*reader, padding, SEEK_CUR)) {
         break;
       }
     }
@@ -165,6 +220,11 @@ int bmpClose(BmpReader* reader) {
   if (reader != nullptr && reader->descriptor >= 0) {
     closeDescriptor(reader->descriptor);
     reader->descriptor = -1;
+  }
+  if (reader != nullptr) {
+    reader->bytes = nullptr;
+    reader->size = 0;
+    reader->position = 0;
   }
   return 1;
 }

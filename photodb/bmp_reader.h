@@ -5,6 +5,7 @@
 // Calling order: bmpOpen, bmpGetSize, bmpReadRows as often as needed, bmpClose.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -21,6 +22,10 @@ inline constexpr std::uint32_t kBmpMaxReadBytes = 4294935039u;  // 2^32 - 32257
 // bmpOpen rewrites the colours-used field (a colours used of 0 becomes 256).
 struct BmpReader {
   std::int32_t descriptor = -1;  // -1 when no file is open
+  // The file's bytes when it was opened from memory (bmpOpenBytes), and the place read next.
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t position = 0;
   std::uint8_t fileHeader[kBmpFileHeaderSize] = {};
   std::uint8_t infoHeader[kBmpInfoHeaderSize] = {};
   std::uint8_t colorTable[4 * kBmpMaxColors] = {};  // blue, green, red, reserved per entry
@@ -34,6 +39,10 @@ struct BmpReader {
 // rejected file, with no file left open (descriptor -1).
 int bmpOpen(BmpReader* reader, const char* path);
 
+// bmpOpen for a file already in memory: size bytes at bytes, which must outlive the reader's use.
+// Validated and read exactly as a file on disk.
+int bmpOpenBytes(BmpReader* reader, const std::uint8_t* bytes, std::size_t size);
+
 // 1 and the width and height (either output may be null); 0 when the reader is null or has no
 // open file.
 int bmpGetSize(const BmpReader* reader, std::int32_t* width, std::int32_t* height);
@@ -45,7 +54,8 @@ int bmpGetSize(const BmpReader* reader, std::int32_t* width, std::int32_t* heigh
 // the rows read before a short read or failed seek.
 std::uint32_t bmpReadRows(BmpReader* reader, std::uint32_t count, std::uint8_t* buffer);
 
-// Closes the file if one is open and sets the descriptor to -1. Always 1, a null reader included.
+// Closes the file if one is open (or lets go of the bytes) and sets the descriptor to -1. Always 1,
+// a null reader included.
 int bmpClose(BmpReader* reader);
 
 // Closes a reader when it goes out of scope: BmpCloseGuard guard{&reader};

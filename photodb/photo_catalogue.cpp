@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -52,7 +53,9 @@ std::string ofBytes(std::uint32_t length, std::uint32_t expected) {
 
 // What keeps a picture record from being shown and saved again as it is; empty when nothing does.
 // Only a record exactly as this program writes it round-trips byte for byte.
-std::string pictureFault(const ResourceEntry* entry) {
+// bytes are the record's, read when its length is that of a photo's picture.
+std::string pictureFault(const ResourceEntry* entry,
+                         const std::function<const std::uint8_t*(const ResourceEntry*)>& bytes) {
   if (entry == nullptr) {
     return "is missing (only the thumbnail is stored)";
   }
@@ -64,10 +67,11 @@ std::string pictureFault(const ResourceEntry* entry) {
            std::to_string(kPhotoPictureRecordLength) + ")";
   }
   static const auto expected = pictureHeaderBytes();
-  if (std::memcmp(entry->data, expected.data(), expected.size()) != 0) {
+  const std::uint8_t* data = bytes(entry);
+  if (std::memcmp(data, expected.data(), expected.size()) != 0) {
     return "is not stored as a 160 x 160 picture of 8 bits per pixel";
   }
-  const std::uint8_t* pixels = entry->data + kBitmapHeaderSize;
+  const std::uint8_t* pixels = data + kBitmapHeaderSize;
   const std::uint8_t* end = pixels + std::size_t{kPhotoSide} * kPhotoSide;
   if (std::any_of(pixels, end, [](std::uint8_t p) { return p > kLastPaletteColour; })) {
     return "uses colours the phone's palette does not have";
@@ -80,7 +84,8 @@ std::string pictureFault(const ResourceEntry* entry) {
 ToolkitBitmap pictureOfRecord(const ResourceEntry* entry) {
   ToolkitBitmap picture;
   const int side = kPhotoSide;
-  createBitmap(picture, side, side, 8, false, Resolution{});
+  // Every byte is written below: the rows held, then grey.
+  createBitmapForOverwrite(picture, side, side, 8, false, Resolution{});
   const std::size_t held = entry == nullptr || entry->length < kBitmapHeaderSize
                                ? 0
                                : entry->length - std::size_t{kBitmapHeaderSize};
@@ -197,8 +202,11 @@ PhotoCatalogue::PhotoCatalogue(PhotoCatalogue&&) noexcept = default;
 PhotoCatalogue& PhotoCatalogue::operator=(PhotoCatalogue&&) noexcept = default;
 PhotoCatalogue::~PhotoCatalogue() = default;
 
-PhotoCatalogue PhotoCatalogue::open(const std::string& path, bool noPhotosIsAnError) {
-  // A FIFO would keep the open waiting for a writer, so the kind of file is asked first.
+namespace {
+
+// Opens path for reading: a directory and anything else that is not a regular file are refused
+// first, since a FIFO would keep the open waiting for a writer.
+std::FILE* openDatabaseFile(const std::string& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(pathFromUtf8(path), error);
   if (!error && std::filesystem::is_directory(status)) {
@@ -211,7 +219,17 @@ PhotoCatalogue PhotoCatalogue::open(const std::string& path, bool noPhotosIsAnEr
   if (stream == nullptr) {
     throw OpenError(OpenError::Kind::kUnreadable, path + ": " + std::strerror(errno));
   }
-  return open(stream, path, noPhotosIsAnError);
+  return stream;
+}
+
+}  // namespace
+
+PhotoCatalogue PhotoCatalogue::open(const std::string& path, bool noPhotosIsAnError) {
+  return open(openDatabaseFile(path), path, noPhotosIsAnError);
+}
+
+PhotoCatalogue PhotoCatalogue::openListing(const std::string& path) {
+  return read(openDatabaseFile(path), path, false, true);
 }
 
 bool PhotoCatalogue::isDatabaseFile(const std::string& path) {
@@ -258,7 +276,13 @@ bool PhotoCatalogue::isDatabaseFile(const std::string& path) {
 
 PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
                                     bool noPhotosIsAnError) {
+  return read(stream, path, noPhotosIsAnError, false);
+}
+
+PhotoCatalogue PhotoCatalogue::read(std::FILE* stream, const std::string& path,
+                                    bool noPhotosIsAnError, bool listing) {
   PhotoCatalogue catalogue;
+  catalogue.listing_ = listing;
   catalogue.db_.reset(dbCreate());
   if (catalogue.db_ == nullptr) {
     if (stream != nullptr) {
@@ -270,13 +294,15 @@ PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
   std::uint32_t count = 0;
   std::uint64_t fileSize = 0;
   bool sized = false;
+  // Closed once the last record needed is read.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      stream, [](std::FILE* f) { return f != nullptr ? std::fclose(f) : 0; });
   if (stream != nullptr) {
-    count = static_cast<std::uint32_t>(dbRead(db, stream));
+    count = static_cast<std::uint32_t>(listing ? dbReadTable(db, stream) : dbRead(db, stream));
     // The container answers 0 for a file it cannot read as for one that is no database; only
     // the stream knows which.
     const int readError = std::ferror(stream) != 0 ? errno : 0;
     sized = streamFileSize(stream, &fileSize);
-    std::fclose(stream);
     if (count == 0 && readError != 0) {
       throw OpenError(OpenError::Kind::kUnreadable,
                       path + ": cannot read: " + std::strerror(readError));
@@ -295,6 +321,20 @@ PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
   catalogue.header_.modificationDate = header.modificationDate;
   catalogue.header_.lastBackupDate = header.lastBackupDate;
 
+  // A listing holds no record's bytes: the few it needs are read one record at a time.
+  std::vector<std::uint8_t> buffer;
+  const auto bytes = [&](const ResourceEntry* entry) -> const std::uint8_t* {
+    if (!listing) {
+      return entry->data;
+    }
+    buffer.resize(entry->length);
+    if (std::fseek(stream, static_cast<long>(entry->dataOffset), SEEK_SET) != 0 ||
+        std::fread(buffer.data(), 1, buffer.size(), stream) != buffer.size()) {
+      throw OpenError(OpenError::Kind::kUnreadable,
+                      path + ": cannot read: " + std::strerror(errno != 0 ? errno : EIO));
+    }
+    return buffer.data();
+  };
   const RecordClaims claims(db);
   for (const ClaimedPhoto& claimed : claims.photos()) {
     CataloguedPhoto photo;
@@ -306,31 +346,54 @@ PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
     if (claimed.thumbnail != nullptr) {
       photo.thumbnailSize = claimed.thumbnail->length;
     }
-    photo.pictureFault = pictureFault(claimed.picture);
+    photo.pictureFault = pictureFault(claimed.picture, bytes);
     catalogue.photos_.push_back(photo);
     catalogue.pictureRecords_.push_back(claimed.picture);
     catalogue.thumbnailRecords_.push_back(claimed.thumbnail);
   }
-  auto stored = std::make_shared<StoredDatabase>();
-  stored->header = header;
   for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e)) {
     if (!claims.taken(e)) {
-      stored->records.push_back(storedRecord(e));
+      catalogue.others_.push_back({e->type, e->id, e->length});
     }
   }
-  catalogue.stored_ = std::move(stored);
+  if (!listing) {
+    auto stored = std::make_shared<StoredDatabase>();
+    stored->header = header;
+    for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e)) {
+      if (!claims.taken(e)) {
+        stored->records.push_back(storedRecord(e));
+      }
+    }
+    catalogue.stored_ = std::move(stored);
+  }
   if (noPhotosIsAnError && catalogue.photos_.empty()) {
     throw OpenError(OpenError::Kind::kNoPhotos, path + ": holds no photos");
   }
   return catalogue;
 }
 
+std::int32_t PhotoCatalogue::nextNewPhotoId() const {
+  std::int32_t largest = kFirstPhotoId - 1;
+  for (const CataloguedPhoto& photo : photos_) {
+    largest = std::max(largest, photo.photoId);
+  }
+  return largest + 1;
+}
+
+void PhotoCatalogue::requireRecords() const {
+  if (listing_) {
+    throw std::logic_error("a listing of a photo database holds no records");
+  }
+}
+
 ToolkitBitmap PhotoCatalogue::picture(std::size_t index) const {
+  requireRecords();
   return pictureOfRecord(entryOf(pictureRecords_.at(index)));
 }
 
 std::optional<ToolkitBitmap> PhotoCatalogue::thumbnail(std::size_t index,
                                                        std::string* fault) const {
+  requireRecords();
   const ResourceEntry* entry = entryOf(thumbnailRecords_.at(index));
   if (entry == nullptr) {
     return std::nullopt;
@@ -358,8 +421,11 @@ std::optional<ToolkitBitmap> PhotoCatalogue::thumbnail(std::size_t index,
 }
 
 PhotoList PhotoCatalogue::photoList() const {
+  requireRecords();
   PhotoList list;
-  for (std::size_t i = 0; i < photos_.size(); ++i) {
+  // Built from the back, so that each photo goes in front of the first instead of walking the
+  // list to its end.
+  for (std::size_t i = photos_.size(); i-- > 0;) {
     auto photo = std::make_unique<PhotoEntry>();
     photo->image = std::make_unique<ToolkitBitmap>(picture(i));
     photo->photoId = photos_[i].photoId;
@@ -373,11 +439,12 @@ PhotoList PhotoCatalogue::photoList() const {
       }
       photo->stored = std::move(stored);
     }
-    list.append(std::move(photo));
+    list.prepend(std::move(photo));
   }
   return list;
 }
 
 std::shared_ptr<const StoredDatabase> PhotoCatalogue::storedDatabase() const {
+  requireRecords();
   return stored_;
 }

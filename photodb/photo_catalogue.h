@@ -64,6 +64,13 @@ struct CataloguedPhoto {
   std::string damage() const { return damaged() ? "the picture " + pictureFault : std::string(); }
 };
 
+// A record that belongs to no photo, as a listing names it.
+struct OtherRecord {
+  std::uint32_t type = 0;
+  std::uint16_t id = 0;
+  std::uint32_t size = 0;  // bytes
+};
+
 class PhotoCatalogue {
  public:
   // Reads the database in stream (opened for binary reading) and closes it; path names it in
@@ -81,6 +88,11 @@ class PhotoCatalogue {
   // Whether open(path, false) would take the file as a database, judged from its header and
   // resource table alone, without reading a record: for a check before the file is replaced.
   static bool isDatabaseFile(const std::string& path);
+  // The header and photos() of the database at path as open(path, false) finds them, read from
+  // the header, the record table and, for the check of each picture, that record alone: no
+  // record is kept, so a listing of thousands of photos takes little memory. picture, thumbnail,
+  // photoList and storedDatabase of a listing throw std::logic_error.
+  static PhotoCatalogue openListing(const std::string& path);
 
   PhotoCatalogue(PhotoCatalogue&&) noexcept;
   PhotoCatalogue& operator=(PhotoCatalogue&&) noexcept;
@@ -96,6 +108,13 @@ class PhotoCatalogue {
   // whose id is the photo number. Records no photo takes, duplicates included, are in
   // storedDatabase().
   const std::vector<CataloguedPhoto>& photos() const { return photos_; }
+
+  // The number the next new photo gets (nextNewPhotoId of photoList()), known without a picture:
+  // a full database can be refused before any is read.
+  std::int32_t nextNewPhotoId() const;
+
+  // The records no photo takes, in the file's order (those storedDatabase() keeps).
+  const std::vector<OtherRecord>& otherRecords() const { return others_; }
 
   // The picture of photos()[index], 160 x 160 at 8 bits per pixel with the Palm palette. For a
   // damaged photo a stand-in: the pixel rows the record holds, mid-grey where it holds none.
@@ -115,12 +134,17 @@ class PhotoCatalogue {
     void operator()(ResourceDb* db) const;
   };
   PhotoCatalogue() = default;
+  static PhotoCatalogue read(std::FILE* stream, const std::string& path, bool noPhotosIsAnError,
+                             bool listing);
+  void requireRecords() const;
 
   std::unique_ptr<ResourceDb, DbDeleter> db_;
   CatalogueHeader header_;
   std::vector<CataloguedPhoto> photos_;
+  std::vector<OtherRecord> others_;
   // The records behind photos_, in the same order (opaque: the container stays private).
   std::vector<const void*> pictureRecords_;
   std::vector<const void*> thumbnailRecords_;
   std::shared_ptr<const StoredDatabase> stored_;
+  bool listing_ = false;  // made by openListing: the records hold no bytes
 };

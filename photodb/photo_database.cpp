@@ -1,12 +1,16 @@
 #include "photodb/photo_database.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <exception>
 #include <map>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "photodb/bmp_reader.h"
@@ -23,7 +27,8 @@ namespace {
 
 inline constexpr std::uint32_t kPhotoDbType = fourCharCode("imdb");
 inline constexpr std::uint32_t kPhotoDbCreator = fourCharCode("Vkrm");
-inline constexpr int kRecordAppendFailedStatus = 199;
+// The system palette defines colours 0 to 230; the entries above repeat black.
+inline constexpr std::uint8_t kLastPhoneColour = 230;
 
 using Kind = SaveError::Kind;
 
@@ -40,57 +45,37 @@ using Kind = SaveError::Kind;
   throw SaveError(status, buffer, kind);
 }
 
-// The intermediate pictures need the system's temporary folder: when it cannot take them, say
-// which folder that is, what is wrong with it and how to choose another, rather than name a file
-// the user never chose.
-[[noreturn]] void failInTemporaryFolder(const std::filesystem::path& folder) {
-  // With no variable set and the system's own folder unusable there is no name to give.
-  const std::string named = folder.empty() ? std::string() : " " + utf8FromPath(folder);
-  std::error_code error;
-  const bool missing = !folder.empty() && std::filesystem::status(folder, error).type() ==
-                                              std::filesystem::file_type::not_found;
-  if (missing) {
-    errno = ENOENT;
-    failWithSystemError(Kind::kTemporaryFolder,
-                        "The temporary folder%s does not exist; create it, or set %s to another "
-                        "folder",
-                        named.c_str(), temporaryFolderVariable());
-  }
-  failWithSystemError(Kind::kTemporaryFolder,
-                      "The temporary folder%s is full or not writable; make room there, or set "
-                      "%s to another folder",
-                      named.c_str(), temporaryFolderVariable());
-}
-
-// One picture read back from the intermediate BMP file: a palette index per pixel, top row first.
-struct ConvertedPicture {
-  BlockPtr<std::uint8_t> pixels;
-  std::uint32_t side = 0;
-  std::int32_t recordId = 0;
+// The records of one photo, made on whichever thread converted it.
+struct ConvertedPhoto {
+  EntryPtr picture;
+  EntryPtr thumbnail;
 };
 
-// The state of one save. Pictures are kept newest first, the order their records are added in.
+// The state of one save.
 struct SaveJob {
-  std::vector<ConvertedPicture> pictures;  // oldest first; walked backwards
   std::string outputPath;
   SaveOptions options;
-  std::filesystem::path bmpPath;  // the intermediate BMP of the photo being converted
+  // The converted photos in list order; a damaged photo's slot stays empty.
+  std::vector<ConvertedPhoto> photos;
   // What is written back unchanged: damaged photos' records, in list order, then the records of
   // no photo; and the database the list was opened from, null for a new one.
   std::vector<const StoredRecord*> keptRecords;
   const StoredDatabase* database = nullptr;
 };
 
-// Reads the 8-bit BMP at job.bmpPath back as palette indices into a new ConvertedPicture.
-ConvertedPicture& readConvertedPicture(SaveJob& job) {
-  const std::string path = utf8FromPath(job.bmpPath);
+[[noreturn]] void failToReadBack(std::int32_t photoId) {
+  errno = 0;
+  failWithSystemError(Kind::kUnfinished, "The converted picture of photo %d cannot be read back",
+                      static_cast<int>(photoId));
+}
+
+// Palette indices of bmp, an 8-bit BMP file in memory of one of the two photo sizes, top row
+// first.
+std::vector<std::uint8_t> readConvertedIndices(const std::vector<std::uint8_t>& bmp,
+                                               std::int32_t photoId) {
   BmpReader reader{};
-  if (bmpOpen(&reader, path.c_str()) == 0) {
-    if (fileExists(path.c_str()) == 0) {
-      failWithSystemError(Kind::kTemporaryFolder, "I cannot open %s for reading", path.c_str());
-    }
-    failWithSystemError(Kind::kTemporaryFolder,
-                        "%s must be a monochrome or 256 indexed color BMP file", path.c_str());
+  if (bmpOpenBytes(&reader, bmp.data(), bmp.size()) == 0) {
+    failToReadBack(photoId);
   }
   BmpCloseGuard guard(&reader);
   std::int32_t width = 0;
@@ -100,39 +85,94 @@ ConvertedPicture& readConvertedPicture(SaveJob& job) {
   // pipeline made and would not fit its record.
   if (width != height ||
       (width != kPhotoSide && width != static_cast<std::int32_t>(kPhotoThumbnailSide))) {
-    errno = 0;
-    failWithSystemError(Kind::kTemporaryFolder,
-                        "%s must be a monochrome or 256 indexed color BMP file", path.c_str());
+    failToReadBack(photoId);
   }
   const auto side = static_cast<std::uint32_t>(width);
-  BlockPtr<std::uint8_t> pixels(static_cast<std::uint8_t*>(allocBlock(side * side)));
-  if (pixels == nullptr) {
-    failWithSystemError(Kind::kMemory, "Not enough memory for image in %s", path.c_str());
-  }
+  std::vector<std::uint8_t> pixels(std::size_t{side} * side);
   // The file holds the bottom row first; the record wants the top row first.
   for (std::uint32_t row = side; row-- > 0;) {
-    if (bmpReadRows(&reader, 1, pixels.get() + row * side) != 1) {
-      failWithSystemError(Kind::kTemporaryFolder, "I cannot read scan line %u from %s", row,
-                          path.c_str());
+    if (bmpReadRows(&reader, 1, pixels.data() + std::size_t{row} * side) != 1) {
+      failToReadBack(photoId);
     }
   }
-  job.pictures.push_back(ConvertedPicture{std::move(pixels), side, 0});
-  return job.pictures.back();
+  return pixels;
 }
 
-// Quantizes a 32-bit copy of work to the Palm palette and reads it back through the BMP file.
-ConvertedPicture& quantizeThroughBmp(SaveJob& job, const ToolkitBitmap& work) {
+// Quantizes a 32-bit picture to the Palm palette and takes its indices from the 8-bit BMP file
+// of the result, made in memory: the file's layout is what decides the records' bytes.
+std::vector<std::uint8_t> quantizedIndices(const ToolkitBitmap& work, std::int32_t photoId) {
   ToolkitBitmap quantized;
   quantizeForPhone(work, quantized);
-  try {
-    writeBmpFile(utf8FromPath(job.bmpPath), quantized);
-  } catch (const PLTextException& failure) {
-    if (failure.code() != kToolkitErrFile) {
-      throw;
-    }
-    failInTemporaryFolder(job.bmpPath.parent_path());
+  return readConvertedIndices(encodeBmp(quantized), photoId);
+}
+
+// One Tbmp record of a square picture of side × side palette indices, in file byte order, laid
+// out in the entry's own storage: the header, then the pixels, which at 8 bits a pixel are stored
+// unchanged. outputPath names the database in the report of a failure.
+EntryPtr makePhotoRecord(const std::uint8_t* pixels, std::uint32_t side, std::uint32_t recordId,
+                         const std::string& outputPath) {
+  const std::uint32_t length = photoRecordLength(side);
+  EntryPtr entry(entryCreate(kPhotoRecordType, static_cast<std::uint16_t>(recordId), length));
+  if (entry == nullptr) {
+    failWithSystemError(Kind::kMemory, "Out of memory getting PRC image memory for %s",
+                        outputPath.c_str());
   }
-  return readConvertedPicture(job);
+  const BitmapHeader header = photoBitmapHeader(static_cast<std::uint16_t>(side));
+  std::memcpy(entry->data, &header, sizeof header);
+  bitmapHeaderToFileOrder(entry->data);
+  std::memcpy(entry->data + kBitmapHeaderSize, pixels, std::size_t{side} * side);
+  entry->length = length;
+  return entry;
+}
+
+// The indices of a picture that already is in the phone's palette, as a record stores them:
+// 8 bits a pixel, the Palm palette, only colours it defines. Quantizing such a picture again
+// matches every pixel with its own colour and diffuses no error, so the indices stay as they are
+// (photo_database_test shows it over stored photos); empty for any other picture.
+std::vector<std::uint8_t> indicesInPhonePalette(const ToolkitBitmap& image) {
+  if (image.bitsPerPixel() != 8) {
+    return {};
+  }
+  const std::span<const PaletteEntry, 256> palm = palmPalette();
+  if (!std::equal(palm.begin(), palm.end(), image.palette().begin(), image.palette().end(),
+                  [](const PaletteEntry& a, const PaletteEntry& b) {
+                    return a.blue == b.blue && a.green == b.green && a.red == b.red;
+                  })) {
+    return {};
+  }
+  const auto side = static_cast<std::size_t>(image.width());
+  std::vector<std::uint8_t> pixels(side * side);
+  for (std::size_t y = 0; y < side; ++y) {
+    const std::uint8_t* row = image.row(static_cast<int>(y));
+    if (std::any_of(row, row + side, [](std::uint8_t p) { return p > kLastPhoneColour; })) {
+      return {};
+    }
+    std::memcpy(pixels.data() + y * side, row, side);
+  }
+  return pixels;
+}
+
+// Two passes over one photo: its 160 × 160 picture and a 78 × 78 thumbnail dithered at its own
+// size. A picture already in the phone's palette is stored as it is.
+ConvertedPhoto convertPhoto(const ToolkitBitmap& image, std::int32_t photoId,
+                            const std::string& outputPath) {
+  ConvertedPhoto converted;
+  ToolkitBitmap work;
+  std::vector<std::uint8_t> picture = indicesInPhonePalette(image);
+  copyBitmap(work, image, 32);
+  if (picture.empty()) {
+    picture = quantizedIndices(work, photoId);
+  }
+  converted.picture =
+      makePhotoRecord(picture.data(), kPhotoSide, pictureRecordId(photoId), outputPath);
+
+  // The photo is small; one thread each keeps every core on a photo of its own.
+  resizeBitmap(work, static_cast<int>(kPhotoThumbnailSide), static_cast<int>(kPhotoThumbnailSide),
+               1);
+  const std::vector<std::uint8_t> thumbnail = quantizedIndices(work, photoId);
+  converted.thumbnail = makePhotoRecord(thumbnail.data(), kPhotoThumbnailSide,
+                                        thumbnailRecordId(photoId), outputPath);
+  return converted;
 }
 
 // A damaged photo is written as it was stored: its picture is only a stand-in.
@@ -140,53 +180,73 @@ bool keepsStoredRecords(const PhotoEntry& photo) {
   return photo.damaged() && photo.stored != nullptr;
 }
 
-// Two passes over one photo: its 160 × 160 picture and a 78 × 78 thumbnail dithered at its own
-// size.
-void convertPhoto(SaveJob& job, const ToolkitBitmap& image, std::int32_t photoId) {
-  ToolkitBitmap work;
-  copyBitmap(work, image, 32);
-  quantizeThroughBmp(job, work).recordId = static_cast<std::int32_t>(pictureRecordId(photoId));
-
-  copyBitmap(work, image, 32);
-  resizeBitmap(work, static_cast<int>(kPhotoThumbnailSide), static_cast<int>(kPhotoThumbnailSide));
-  quantizeThroughBmp(job, work).recordId = static_cast<std::int32_t>(thumbnailRecordId(photoId));
+// Converts every photo of list that is not kept as stored, on every core, into job.photos in
+// list order. When photos fail, the first of them in the list decides the error, as in a
+// conversion one photo after another.
+void convertPhotos(const PhotoList& list, SaveJob& job) {
+  std::vector<const PhotoEntry*> photos;
+  for (const PhotoEntry& photo : list) {
+    photos.push_back(&photo);
+  }
+  job.photos.resize(photos.size());
+  std::vector<std::exception_ptr> failures(photos.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  const auto work = [&] {
+    // Photos are taken in list order, so every photo before a failed one has been taken and
+    // finishes; none after it is started.
+    for (std::size_t i = next++; i < photos.size() && !failed; i = next++) {
+      if (keepsStoredRecords(*photos[i])) {
+        continue;
+      }
+      try {
+        job.photos[i] = convertPhoto(*photos[i]->image, photos[i]->photoId, job.outputPath);
+      } catch (...) {
+        failures[i] = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = std::min<std::size_t>(cores, photos.size()) - 1;
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t i = 0; i < helpers; ++i) {
+      threads.emplace_back(work);
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads only make the save slower.
+  }
+  work();
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+  }
 }
 
-// One Tbmp record for a converted picture, in file byte order.
-EntryPtr makePhotoRecord(const SaveJob& job, const ConvertedPicture& picture) {
-  const std::uint32_t side = picture.side;
-  EntryPtr entry(entryCreate(kPhotoRecordType, static_cast<std::uint16_t>(picture.recordId), 0));
-  if (entry == nullptr) {
-    failWithSystemError(Kind::kMemory, "Out of memory getting PRC image memory for %s",
-                        job.outputPath.c_str());
-  }
-  BlockPtr<std::uint8_t> packed(packPixels(picture.pixels.get(), side, side));
-  if (packed == nullptr) {
-    failWithSystemError(Kind::kMemory, "No memory for final image conversion");
-  }
-  const std::uint32_t length = photoRecordLength(side);
-  BlockPtr<std::uint8_t> record(static_cast<std::uint8_t*>(allocZeroed(length, 1)));
-  if (record == nullptr) {
-    failWithSystemError(Kind::kMemory, "Out of memory getting bitmap resource memory");
-  }
-  const BitmapHeader header = photoBitmapHeader(static_cast<std::uint16_t>(side));
-  std::memcpy(record.get(), &header, sizeof header);
-  std::memcpy(record.get() + kBitmapHeaderSize, packed.get(), side * side);
-  bitmapHeaderToFileOrder(record.get());
-  if (entryAppendData(entry.get(), record.get(), length) == 0) {
-    throw SaveError(kRecordAppendFailedStatus, "Out of memory appending to image", Kind::kMemory);
-  }
-  return entry;
-}
-
-// Adds the records newest first; a record whose type and id are already there replaces it, so of
-// two photos with one number the one nearer the front of the list wins.
-void addPhotoRecords(const SaveJob& job, ResourceDb* db) {
-  for (auto picture = job.pictures.rbegin(); picture != job.pictures.rend(); ++picture) {
-    dbRemoveEntry(db,
-                  dbFindEntry(db, kPhotoRecordType, static_cast<std::uint32_t>(picture->recordId)));
-    EntryPtr entry = makePhotoRecord(job, *picture);
+// Adds the photos' records newest first (thumbnail, then picture); a record whose type and id
+// are already there replaces it, so of two photos with one number the one nearer the front of the
+// list wins. The records added so far are found through an index, not by walking the list.
+void addPhotoRecords(SaveJob& job, ResourceDb* db) {
+  std::unordered_map<std::uint32_t, ResourceEntry*> added;  // by id; every one is a Tbmp
+  const auto add = [&](EntryPtr& entry) {
+    if (entry == nullptr) {
+      return;
+    }
+    const auto known = added.find(entry->id);
+    if (known != added.end()) {
+      dbRemoveEntry(db, known->second);
+    }
+    added[entry->id] = entry.get();
     dbAddEntry(db, entry.release());
+  };
+  for (auto photo = job.photos.rbegin(); photo != job.photos.rend(); ++photo) {
+    add(photo->thumbnail);
+    add(photo->picture);
   }
 }
 
@@ -228,7 +288,7 @@ void keepHeader(const ResourceDbHeader& stored, ResourceDbHeader& header) {
 
 // The database to write: a new photo database's header, or the kept one; then the photos' records
 // and the kept records.
-ResourceDbPtr buildPhotoDatabase(const SaveJob& job) {
+ResourceDbPtr buildPhotoDatabase(SaveJob& job) {
   ResourceDbPtr db(dbCreate());
   if (db == nullptr) {
     failWithSystemError(Kind::kMemory, "Out of memory getting PRC struct for %s",
@@ -287,7 +347,7 @@ void replaceDatabaseFile(const SaveJob& job, ResourceDb* db) {
 
 // Builds the database of the converted pictures and puts it in the place of the file the path
 // names, so the file is never half-written.
-void writePhotoDatabaseFile(const SaveJob& job) {
+void writePhotoDatabaseFile(SaveJob& job) {
   ResourceDbPtr db = buildPhotoDatabase(job);
 
   replaceDatabaseFile(job, db.get());
@@ -370,30 +430,7 @@ void savePhotoDatabase(const PhotoList& list, const std::string& path,
     }
   }
   job.options = options;
-  std::error_code error;
-  const std::filesystem::path tempDirectory = std::filesystem::temp_directory_path(error);
-  if (error) {
-    // The variable names something that is not a folder.
-    const char* named = std::getenv(temporaryFolderVariable());
-    errno = error.value();
-    failInTemporaryFolder(named != nullptr ? named : "");
-  }
-  {
-    // The intermediate BMP is created exclusively so no file of anyone else is overwritten; the
-    // toolkit then rewrites it by name for each pass. It is removed when the conversion ends,
-    // whether it succeeded or not.
-    ExclusiveFile bmp;
-    if (!bmp.create(tempDirectory, "quendrel-", ".bmp")) {
-      failInTemporaryFolder(tempDirectory);
-    }
-    bmp.close();
-    job.bmpPath = bmp.path();
-    for (const PhotoEntry& photo : list) {
-      if (!keepsStoredRecords(photo)) {
-        convertPhoto(job, *photo.image, photo.photoId);
-      }
-    }
-  }
+  convertPhotos(list, job);
   writePhotoDatabaseFile(job);
 }
 

@@ -23,8 +23,8 @@ inline constexpr std::int32_t kMaxPhotoId = 4000;
 inline constexpr std::int32_t kMinPhotoId = 1;
 
 // A save that could not be completed. message is the whole report ("I cannot write /x/y.pdb");
-// status is the system error number at the time of the failure (100 when there was none, or 199
-// for a record that could not be built); kind tells a front end what sort of failure it was.
+// status is the system error number at the time of the failure (100 when there was none); kind
+// tells a front end what sort of failure it was.
 class SaveError : public std::runtime_error {
  public:
   enum class Kind {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <vector>
 
 #include "photodb/byte_order.h"
 #include "photodb/stream_size.h"
@@ -305,7 +306,13 @@ int dbWrite(ResourceDb* db, std::FILE* stream) {
   return 1;
 }
 
-int dbRead(ResourceDb* db, std::FILE* stream) {
+namespace {
+
+// Reads the header and the table of the file in stream into db, which must have no entries yet:
+// an entry per resource, in table order, with its dataOffset and, with storage, room for its
+// bytes (capacity); without storage, no data and its size as length. Returns numRecords, or 0 on
+// a failure dbRead describes.
+int readHeaderAndTable(ResourceDb* db, std::FILE* stream, bool storage) {
   if (!dbLive(db) || stream == nullptr || db->first != nullptr) {
     return 0;
   }
@@ -320,15 +327,16 @@ int dbRead(ResourceDb* db, std::FILE* stream) {
   }
   decodeHeader(header, db->header);
 
-  // The table is read from its end so that each resource's size is the distance to the one
-  // after it; entries are pushed to the front, which leaves the list in table order.
+  // The table is read in one piece (a seek and a read per row would cost a system call and a
+  // refilled buffer each), then walked from its end so that each resource's size is the distance
+  // to the one after it; entries are pushed to the front, which leaves the list in table order.
+  std::vector<std::uint8_t> table(std::size_t{kDbTableEntrySize} * db->header.numRecords);
+  if (!table.empty() && std::fread(table.data(), 1, table.size(), stream) != table.size()) {
+    return 0;
+  }
   auto limit = static_cast<std::uint32_t>(fileSize);
-  for (long i = static_cast<long>(db->header.numRecords) - 1; i >= 0; --i) {
-    std::uint8_t row[kDbTableEntrySize];
-    if (std::fseek(stream, kDbHeaderSize + kDbTableEntrySize * i, SEEK_SET) != 0 ||
-        std::fread(row, 1, sizeof row, stream) != sizeof row) {
-      return 0;
-    }
+  for (std::size_t i = db->header.numRecords; i-- > 0;) {
+    const std::uint8_t* row = table.data() + kDbTableEntrySize * i;
     const std::uint32_t type = readBigEndian(row, 4);
     const auto id = static_cast<std::uint16_t>(readBigEndian(row + 4, 2));
     const std::uint32_t dataOffset = readBigEndian(row + 6, 4);
@@ -337,33 +345,44 @@ int dbRead(ResourceDb* db, std::FILE* stream) {
     if (size > kDbMaxReadResourceSize) {
       return 0;
     }
-    ResourceEntry* entry = entryCreate(type, id, size);
+    ResourceEntry* entry = entryCreate(type, id, storage ? size : 0);
     if (entry == nullptr) {
       return 0;
     }
     entry->dataOffset = dataOffset;
+    if (!storage) {
+      entry->data = nullptr;
+      entry->length = size;
+    }
     entry->next = db->first;
     db->first = entry;
     limit = dataOffset;
   }
+  return db->header.numRecords;
+}
 
+}  // namespace
+
+int dbRead(ResourceDb* db, std::FILE* stream) {
+  const int count = readHeaderAndTable(db, stream, true);
+  if (count == 0) {
+    return 0;
+  }
   for (ResourceEntry* entry = db->first; entry != nullptr; entry = entry->next) {
     if (std::fseek(stream, static_cast<long>(entry->dataOffset), SEEK_SET) != 0) {
       return 0;
     }
-    std::uint32_t done = 0;
-    std::size_t got = 1;
-    while (done < entry->capacity && got != 0) {
-      const std::uint32_t piece = std::min(entry->capacity - done, kDbReadPieceSize);
-      got = std::fread(entry->data + done, 1, piece, stream);
-      done += static_cast<std::uint32_t>(got);
-    }
-    if (done < entry->capacity) {
+    // One read per resource: the stream reads a request this large straight into the entry.
+    if (std::fread(entry->data, 1, entry->capacity, stream) != entry->capacity) {
       return 0;
     }
     entry->length = entry->capacity;
   }
-  return db->header.numRecords;
+  return count;
+}
+
+int dbReadTable(ResourceDb* db, std::FILE* stream) {
+  return readHeaderAndTable(db, stream, false);
 }
 
 // --- Entries ------------------------------------------------------------------------------------

@@ -25,8 +25,6 @@ inline constexpr std::uint32_t kDbTableEntrySize = 10;
 inline constexpr std::uint32_t kDbGapSize = 2;
 // dbRead accepts resources up to this size; one byte more is refused.
 inline constexpr std::uint32_t kDbMaxReadResourceSize = 65534;
-// dbRead reads resource data in pieces of at most this many bytes.
-inline constexpr std::uint32_t kDbReadPieceSize = 200;
 
 // Four-character codes: the first character in the most significant byte.
 constexpr std::uint32_t fourCharCode(const char (&code)[5]) {
@@ -139,6 +137,11 @@ int dbWrite(ResourceDb* db, std::FILE* stream);
 // header may hold the file's values and the entries read so far stay in the list, released by
 // dbFree.
 int dbRead(ResourceDb* db, std::FILE* stream);
+
+// dbRead of the header and the table alone, for a reader that needs the resources' sizes but not
+// their bytes: every entry has its type, id and dataOffset, no data (data null) and the size the
+// file gives it as length. Refuses what dbRead refuses, except data that cannot be read.
+int dbReadTable(ResourceDb* db, std::FILE* stream);
 
 // --- Placement steps ----------------------------------------------------------------------------
 

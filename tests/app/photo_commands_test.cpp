@@ -858,9 +858,9 @@ TEST_F(PhotoCommands, AsOnThePhoneShowsTheSavedPicture) {
   EXPECT_EQ(resourcesById(readFile(path("one.pdb"))).size(), 2u);
 }
 
-// A save through a temporary folder that takes no file is refused with a message that names it,
-// keeping the photos and writing nothing.
-TEST_F(PhotoCommands, ATemporaryFolderThatTakesNoFileIsNamed) {
+// A save converts its pictures in memory: a temporary folder that takes no file does not stop
+// it, and the photos stay.
+TEST_F(PhotoCommands, ATemporaryFolderThatTakesNoFileDoesNotStopASave) {
   QUENDREL_SKIP_ON_WINDOWS("the folder that takes no file, even from an administrator, is /proc");
   addImage(picture("first.png", 200, 200));
   press(IDC_FINALIZE_IMAGE);
@@ -871,15 +871,8 @@ TEST_F(PhotoCommands, ATemporaryFolderThatTakesNoFileIsNamed) {
   responder.files.push_back(path("out.pdb"));
   press(IDC_SAVE);
   setEnvironment(kTempFolderVariable, oldFolder ? oldFolder->c_str() : nullptr);
-  ASSERT_EQ(responder.messages.size(), 1u);
-  // The sentence, then the system's reason on a line of its own.
-  const std::string& text = responder.messages[0].text;
-  const std::string sentence =
-      "The temporary folder /proc is full or not writable; make room there, or set TMPDIR "
-      "to another folder";
-  EXPECT_EQ(text.substr(0, sentence.size() + 1), sentence + "\n") << text;
-  EXPECT_GT(text.size(), sentence.size() + 1) << "no reason";
-  EXPECT_FALSE(fs::exists(path("out.pdb")));
+  EXPECT_TRUE(responder.messages.empty()) << responder.messages[0].text;
+  EXPECT_EQ(resourcesById(readFile(path("out.pdb"))).size(), 2u);
   EXPECT_EQ(dlg->photos().size(), 1u);
 }
 

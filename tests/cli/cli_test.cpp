@@ -744,19 +744,20 @@ INSTANTIATE_TEST_SUITE_P(
                         3,
                         "quendrel-cli: no/such/dir/x.pdb: cannot write: No such file or "
                         "directory\n"},
-        // /proc takes no new file, even from root
+        // The save needs no temporary folder; the copy of standard input does. /proc takes
+        // no new file, even from root.
         SaveFailureCase{"TemporaryFolderNotWritable",
-                        "export TMPDIR=/proc",
-                        {"add", "db.pdb", "a.png"},
+                        "export TMPDIR=/proc && exec < a.png",
+                        {"add", "db.pdb", "-"},
                         4,
-                        "quendrel-cli: The temporary folder /proc is full or not writable; make "
-                        "room there, or set TMPDIR to another folder\n"},
-        // a file-size limit below the 27 KB intermediate picture acts as a full disk
+                        "quendrel-cli: cannot copy standard input to the temporary folder /proc: "},
+        // a file-size limit of 1 KB, below the 32 KB read, acts as a full disk (and leaves
+        // room for the report)
         SaveFailureCase{"TemporaryFolderFull",
-                        "ulimit -f 20",
-                        {"add", "db.pdb", "a.png"},
+                        "ulimit -f 1 && exec < db.pdb",
+                        {"add", "db.pdb", "-"},
                         4,
-                        "/tmp is full or not writable; make room there, or set TMPDIR"},
+                        "/tmp: File too large\n"},
         SaveFailureCase{"TwoPhotosWithOneNumber",
                         "true",
                         {"add", "twice.pdb", "a.png", "-o", "out.pdb"},

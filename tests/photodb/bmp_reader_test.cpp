@@ -41,6 +41,12 @@ TEST_P(BmpAcceptanceTest, OpensOnlyUncompressed8BitFilesWithTheInfoHeader) {
     EXPECT_EQ(reader.descriptor, -1);  // a rejected file is left closed
   }
   EXPECT_EQ(bmpClose(&reader), 1);
+  // The same bytes in memory are judged as the file.
+  const Bytes bytes = makeBmp(spec);
+  EXPECT_EQ(bmpOpenBytes(&reader, bytes.data(), bytes.size()), c.accepted);
+  EXPECT_EQ(bmpGetSize(&reader, nullptr, nullptr), c.accepted);
+  EXPECT_EQ(bmpClose(&reader), 1);
+  EXPECT_EQ(bmpGetSize(&reader, nullptr, nullptr), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,6 +216,58 @@ TEST_F(BmpReaderTest, FileCutInsideUnpaddedRowsGivesZeroForTheBatch) {
   Bytes rows(4 * 160);
   EXPECT_EQ(bmpReadRows(&reader_, 4, rows.data()), 0u);  // one read: all or nothing
 }
+
+// A file read from memory gives the rows, and stops where the bytes end, exactly as on disk.
+struct MemoryCase {
+  const char* name;
+  BmpSpec spec;
+};
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BmpFromMemory : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(BmpFromMemory, ReadsAsTheFile) {
+  const BmpSpec& spec = GetParam().spec;
+  TempDir dir;
+  const Bytes bytes = makeBmp(spec);
+  const std::string path = dir.write("picture.bmp", bytes);
+  BmpReader file;
+  BmpReader memory;
+  ASSERT_EQ(bmpOpen(&file, path.c_str()), 1);
+  ASSERT_EQ(bmpOpenBytes(&memory, bytes.data(), bytes.size()), 1);
+  BmpCloseGuard fileGuard{&file};
+  BmpCloseGuard memoryGuard{&memory};
+  const auto width = static_cast<std::size_t>(spec.width);
+  for (std::uint32_t batch : {1u, 2u, 100u, 1u}) {
+    Bytes fromFile(batch * width, 0xAA);
+    Bytes fromMemory(batch * width, 0xAA);
+    const std::uint32_t rows = bmpReadRows(&file, batch, fromFile.data());
+    EXPECT_EQ(bmpReadRows(&memory, batch, fromMemory.data()), rows);
+    EXPECT_EQ(fromMemory, fromFile);
+  }
+  EXPECT_EQ(memory.rowsRead, file.rowsRead);
+}
+
+BmpSpec sized(std::int32_t width, std::int32_t height, std::int64_t cutTo = -1,
+              std::int64_t pixelOffset = -1) {
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.cutTo = cutTo;
+  spec.pixelOffset = pixelOffset;
+  return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BmpFromMemory,
+    testing::Values(MemoryCase{"Padded", sized(78, 5)}, MemoryCase{"Whole", sized(160, 6)},
+                    MemoryCase{"CutInsidePaddedRows", sized(78, 4, 1078 + 80 * 2 + 40)},
+                    MemoryCase{"CutInsideUnpaddedRows", sized(160, 4, 1078 + 160 * 3 + 10)},
+                    MemoryCase{"RowsAfterAGap", sized(8, 3, -1, 1200)},
+                    MemoryCase{"RowsBeyondTheEnd", sized(8, 3, 1100, 2000)}),
+    [](const testing::TestParamInfo<MemoryCase>& info) { return info.param.name; });
 
 TEST_F(BmpReaderTest, RowsStartAtThePixelDataOffset) {
   BmpSpec spec;

@@ -180,6 +180,23 @@ TEST_P(CatalogueDamage, IsListedWithItsPhotoAndCarriedIntoTheList) {
   }
 }
 
+// A listing reads only the record table and each picture's check, and finds the same photos.
+TEST_P(CatalogueDamage, IsListedTheSameWithoutKeepingTheRecords) {
+  const DamageCase& c = GetParam();
+  const std::string path = write("in.pdb", databaseFile(c.resources));
+  const PhotoCatalogue listing = PhotoCatalogue::openListing(path);
+  ASSERT_EQ(listing.photos().size(), 1u);
+  const CataloguedPhoto& photo = listing.photos()[0];
+  EXPECT_EQ(photo.photoId, c.photoId);
+  EXPECT_EQ(photo.pictureSize, c.pictureSize);
+  EXPECT_EQ(photo.thumbnailSize, PhotoCatalogue::open(path).photos()[0].thumbnailSize);
+  EXPECT_EQ(photo.damage(), c.damage);
+  EXPECT_TRUE(listing.otherRecords().empty());
+  EXPECT_EQ(listing.nextNewPhotoId(), nextNewPhotoId(PhotoCatalogue::open(path).photoList()));
+  EXPECT_THROW(listing.picture(0), std::logic_error);
+  EXPECT_THROW(listing.photoList(), std::logic_error);
+}
+
 const Bytes kWrongColour = [] {
   Bytes record = picture(3);
   record[16 + 80] = char(231);  // past the 231 colours the palette defines
@@ -270,6 +287,17 @@ TEST_F(PhotoCatalogueTest, RecordsOfNoPhotoAreKeptInFileOrder) {
   }
   EXPECT_EQ(Bytes(stored->header.name, 4), "test");
   EXPECT_EQ(stored->header.creationDate, 1000u);
+
+  const PhotoCatalogue listing = PhotoCatalogue::openListing(path);
+  for (const PhotoCatalogue* read : {&catalogue, &listing}) {
+    const std::vector<OtherRecord>& listed = read->otherRecords();
+    ASSERT_EQ(listed.size(), others.size());
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      EXPECT_EQ(listed[i].type, others[i].type) << i;
+      EXPECT_EQ(listed[i].id, others[i].id) << i;
+      EXPECT_EQ(listed[i].size, others[i].data.size()) << i;
+    }
+  }
 }
 
 // --- What is no database -------------------------------------------------------------------------
@@ -289,12 +317,19 @@ class CatalogueRefusal : public PhotoCatalogueTest,
 
 TEST_P(CatalogueRefusal, SaysWhatTheFileIs) {
   const std::string path = GetParam().make(dir_);
-  try {
-    PhotoCatalogue::open(path, false);
-    FAIL() << "opened";
-  } catch (const OpenError& error) {
-    EXPECT_EQ(std::string(error.what()), path + ": " + GetParam().reason);
-    EXPECT_EQ(error.kind(), GetParam().kind);
+  // A listing refuses what an open refuses, in the same words.
+  for (const bool listing : {false, true}) {
+    try {
+      if (listing) {
+        PhotoCatalogue::openListing(path);
+      } else {
+        PhotoCatalogue::open(path, false);
+      }
+      FAIL() << "opened, listing " << listing;
+    } catch (const OpenError& error) {
+      EXPECT_EQ(std::string(error.what()), path + ": " + GetParam().reason);
+      EXPECT_EQ(error.kind(), GetParam().kind);
+    }
   }
   // Judged from the header and the table alone, the file is no database either.
   EXPECT_FALSE(PhotoCatalogue::isDatabaseFile(path));

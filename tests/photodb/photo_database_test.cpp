@@ -12,6 +12,7 @@
 #include <set>
 
 #include "photodb/palm_palette.h"
+#include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
 #include "photodb/photo_record.h"
 #include "tests/common/file_bytes.h"
@@ -591,50 +592,44 @@ TEST_F(PhotoDatabaseTest, ASecondUpdateOfTheSameDatabaseIsRefusedWhileTheFirstHo
 
 // --- The temporary folder -----------------------------------------------------------------------
 
-// When the intermediate pictures cannot go to the temporary folder, the report names that folder
-// and the variable that chooses another, and the destination is left alone.
-TEST_F(PhotoDatabaseTest, AnUnusableTemporaryFolderIsNamed) {
-  QUENDREL_SKIP_ON_WINDOWS("the folder that takes no file is Linux's /proc");
-  std::ofstream(path("out.pdb")) << "old";
+// The pictures of a save pass through memory, never through the temporary folder: a folder that
+// takes no file, a plain file or a missing folder in its place change nothing of what is saved
+// and leave no file behind.
+struct TemporaryFolderCase {
+  std::string name;
+  std::string folder;  // a path under the test's folder, or an absolute one
+  bool linuxOnly = false;
+};
+void PrintTo(const TemporaryFolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnusableTemporaryFolder : public PhotoDatabaseTest,
+                                public testing::WithParamInterface<TemporaryFolderCase> {};
+
+TEST_P(UnusableTemporaryFolder, IsNotNeededToSave) {
+  if (GetParam().linuxOnly) {
+    QUENDREL_SKIP_ON_WINDOWS("the folder that takes no file is Linux's /proc");
+  }
   std::ofstream(path("not-a-folder")) << "x";
   PhotoList list;
   list.append(makePhoto(2001, gradient(1)));
-  // /proc refuses new files even to root; a plain file is no folder at all.
-  for (const std::string& folder : {std::string("/proc"), path("not-a-folder")}) {
-    setEnvironment(kTempFolderVariable, folder.c_str());
-    try {
-      savePhotoDatabase(list, path("out.pdb"));
-      FAIL() << "saved with " << folder;
-    } catch (const SaveError& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "The temporary folder " + folder +
-                    " is full or not writable; make room there, or set TMPDIR to another folder");
-      EXPECT_EQ(error.kind(), SaveError::Kind::kTemporaryFolder);
-      EXPECT_NE(error.status(), 0);
-    }
-  }
-  EXPECT_EQ(readFile(path("out.pdb")), "old");
-  EXPECT_EQ(filesLeft(), (std::set<std::string>{"out.pdb", "not-a-folder"}));
+  list.append(makePhoto(2002, gradient(2)));
+  savePhotoDatabase(list, path("usable.pdb"));
+  const std::string folder =
+      GetParam().folder.front() == '/' ? GetParam().folder : path(GetParam().folder);
+  setEnvironment(kTempFolderVariable, folder.c_str());
+  savePhotoDatabase(list, path("out.pdb"));
+  EXPECT_EQ(resourcesById(readFile(path("out.pdb"))), resourcesById(readFile(path("usable.pdb"))));
+  EXPECT_EQ(filesLeft(), (std::set<std::string>{"out.pdb", "usable.pdb", "not-a-folder"}));
 }
 
-// A folder that is not there is called missing, not full.
-TEST_F(PhotoDatabaseTest, AMissingTemporaryFolderIsSaidToBeMissing) {
-  PhotoList list;
-  list.append(makePhoto(2001, gradient(1)));
-  const std::string missing = path("no-such-folder");
-  setEnvironment(kTempFolderVariable, missing.c_str());
-  try {
-    savePhotoDatabase(list, path("out.pdb"));
-    FAIL() << "saved";
-  } catch (const SaveError& error) {
-    EXPECT_EQ(std::string(error.what()), "The temporary folder " + missing +
-                                             " does not exist; create it, or set " +
-                                             kTempFolderVariable + " to another folder");
-    EXPECT_EQ(error.kind(), SaveError::Kind::kTemporaryFolder);
-    EXPECT_EQ(error.status(), ENOENT);
-  }
-  EXPECT_FALSE(fs::exists(path("out.pdb")));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableTemporaryFolder,
+    testing::Values(TemporaryFolderCase{"TakesNoFile", "/proc", true},  // even from root
+                    TemporaryFolderCase{"IsAPlainFile", "not-a-folder"},
+                    TemporaryFolderCase{"IsMissing", "no-such-folder"}),
+    [](const testing::TestParamInfo<TemporaryFolderCase>& info) { return info.param.name; });
 
 // --- Opening ------------------------------------------------------------------------------------
 
@@ -711,6 +706,103 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PhotoDatabaseTest, OpenOfANullStreamIsEmpty) {
   EXPECT_TRUE(openPhotoDatabase(nullptr).empty());
+}
+
+// --- Stored pictures saved again ----------------------------------------------------------------
+
+// A picture record with pixel(x, y) for each of its 160 x 160 pixels, cut to length bytes when
+// given.
+Bytes pictureRecord(const std::function<int(int, int)>& pixel, std::size_t length = 25616) {
+  Bytes bytes("\x00\xA0\x00\xA0\x00\xA0\x00\x00\x08\x02", 10);
+  bytes += Bytes(6, '\0');
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      bytes += static_cast<char>(pixel(x, y));
+    }
+  }
+  return bytes.substr(0, length);
+}
+
+// A stored photo and whether quantizing its picture again gives back the indices it shows.
+struct StoredPictureCase {
+  std::string name;
+  Bytes picture;  // the picture record of photo 2001
+  bool convertsToItself = false;
+};
+void PrintTo(const StoredPictureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoredPicture : public PhotoDatabaseTest,
+                      public testing::WithParamInterface<StoredPictureCase> {
+ protected:
+  Bytes saved(ToolkitBitmap image, const std::string& name) {
+    PhotoList list;
+    auto photo = std::make_unique<PhotoEntry>();
+    photo->image = std::make_unique<ToolkitBitmap>(std::move(image));
+    photo->photoId = 2001;
+    list.append(std::move(photo));
+    savePhotoDatabase(list, path(name));
+    return readFile(path(name));
+  }
+};
+
+// The save stores a picture already in the phone's palette as it is, without quantizing it: it
+// must give exactly the records that quantizing the same colours at 32 bits gives.
+TEST_P(StoredPicture, SavesAsItsColoursAt32BitsDo) {
+  std::ofstream(path("in.pdb"), std::ios::binary)
+      << databaseFile({{"Tbmp", 2001, record(78, 1)}, {"Tbmp", 4001, GetParam().picture}});
+  const PhotoCatalogue catalogue = PhotoCatalogue::open(path("in.pdb"));
+  const ToolkitBitmap picture = catalogue.picture(0);
+  ToolkitBitmap again;
+  quantizeForPhone(picture, again);
+  Bytes shown;
+  Bytes requantized;
+  for (int y = 0; y < 160; ++y) {
+    shown.append(reinterpret_cast<const char*>(picture.row(y)), 160);
+    requantized.append(reinterpret_cast<const char*>(again.row(y)), 160);
+  }
+  EXPECT_EQ(requantized == shown, GetParam().convertsToItself);
+
+  ToolkitBitmap widened;
+  copyBitmap(widened, picture, 32);
+  const auto asStored = resourcesById(saved(picture, "stored.pdb"));
+  EXPECT_EQ(asStored, resourcesById(saved(widened, "widened.pdb")));
+  ASSERT_EQ(asStored.count(4001), 1u);
+  EXPECT_EQ(asStored.at(4001).substr(16), requantized);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredPicture,
+    testing::Values(
+        StoredPictureCase{"EveryPhoneColour",
+                          pictureRecord([](int x, int y) { return (x + 160 * y) % 231; }), true},
+        StoredPictureCase{"Dithered", pictureRecord([](int x, int y) { return (x * y) % 7 + 100; }),
+                          true},
+        // damaged: the stand-in shows the rows held and mid-grey below them
+        StoredPictureCase{"CutShort",
+                          pictureRecord([](int x, int y) { return (x + y) % 231; }, 16 + 90 * 160),
+                          true},
+        StoredPictureCase{"ColoursThePaletteRepeats",
+                          pictureRecord([](int x, int y) { return (x + y) % 256; }), false},
+        StoredPictureCase{"OnlyTheRepeatedBlack", pictureRecord([](int, int) { return 240; }),
+                          false}),
+    [](const testing::TestParamInfo<StoredPictureCase>& info) { return info.param.name; });
+
+// A photo saved from a picture of many colours and opened again keeps its picture record byte
+// for byte when the database is saved again.
+TEST_F(PhotoDatabaseTest, AReopenedPhotoKeepsItsPictureRecord) {
+  PhotoList list;
+  list.append(makePhoto(2001, [](int x, int y, std::uint8_t* p) {
+    p[0] = static_cast<std::uint8_t>(x * 37 + y * 11);
+    p[1] = static_cast<std::uint8_t>(x * y);
+    p[2] = static_cast<std::uint8_t>(y * 53 + x);
+  }));
+  savePhotoDatabase(list, path("first.pdb"));
+  const PhotoCatalogue catalogue = PhotoCatalogue::open(path("first.pdb"));
+  savePhotoDatabase(catalogue.photoList(), path("second.pdb"));
+  EXPECT_EQ(resourcesById(readFile(path("second.pdb"))).at(4001),
+            resourcesById(readFile(path("first.pdb"))).at(4001));
 }
 
 }  // namespace

@@ -33,36 +33,39 @@ using FaceNet = dlib::loss_mmod<dlib::con<
 
 using RgbImage = dlib::matrix<dlib::rgb_pixel>;
 
-// The model file's bytes, read once for the whole program; each thread then builds its own
-// network from them, because a dlib network keeps its layers' outputs and cannot be shared.
-const std::string& modelBytes() {
-  static const std::string bytes = quendrel::faceModelBytes();
-  return bytes;
-}
-
-// This thread's CNN, or nullptr when the model is missing or does not load.
-FaceNet* threadNet() {
-  thread_local std::unique_ptr<FaceNet> net;
-  thread_local bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (!modelBytes().empty()) {
-      try {
-        auto loaded = std::make_unique<FaceNet>();
-        std::istringstream in(modelBytes());
-        dlib::deserialize(*loaded, in);
-        net = std::move(loaded);
-      } catch (const dlib::serialization_error&) {
-        net.reset();
-      }
+// The CNN as loaded from the model, once for the whole program; nullptr when the model is missing
+// or does not load. Loading takes a good part of a second.
+const FaceNet* loadedNet() {
+  static const std::unique_ptr<const FaceNet> net = []() -> std::unique_ptr<const FaceNet> {
+    const std::string bytes = quendrel::faceModelBytes();
+    if (bytes.empty()) {
+      return nullptr;
     }
-  }
+    try {
+      auto loaded = std::make_unique<FaceNet>();
+      std::istringstream in(bytes);
+      dlib::deserialize(*loaded, in);
+      return loaded;
+    } catch (const dlib::serialization_error&) {
+      return nullptr;
+    }
+  }();
   return net.get();
 }
 
-// This thread's HOG detector: it too keeps scratch state while it scans.
+// This thread's copy of the CNN: a dlib network keeps its layers' outputs while it runs, so each
+// thread needs its own. nullptr without a model.
+FaceNet* threadNet() {
+  thread_local std::unique_ptr<FaceNet> net =
+      loadedNet() != nullptr ? std::make_unique<FaceNet>(*loadedNet()) : nullptr;
+  return net.get();
+}
+
+// This thread's copy of the HOG detector, which keeps scratch state while it scans. The detector
+// is built once (from dlib's own description, which takes a good part of a second) and copied.
 dlib::frontal_face_detector& threadHog() {
-  thread_local dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+  static const dlib::frontal_face_detector built = dlib::get_frontal_face_detector();
+  thread_local dlib::frontal_face_detector detector = built;
   return detector;
 }
 

@@ -12,10 +12,10 @@
 // benchmark compares others.
 struct FaceSearchOptions {
   // The HOG detector (built into dlib, fast) on a copy whose longer side is this long; 0 skips it.
-  int hogSide = 800;
+  int hogSide = 640;
   // The CNN detector (the model file, slow but finds turned and half-lit faces) on a copy whose
   // longer side is this long, only when the HOG detector found nothing; 0 skips it.
-  int cnnSide = 400;
+  int cnnSide = 300;
 };
 
 // The faces in picture (32 bits per pixel, upright), largest first, as boxes in picture's own

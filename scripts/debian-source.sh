@@ -35,6 +35,6 @@ debian_source_setup() {
     apt_options+=(-o "APT::Sandbox::User=root")
   fi
   if ! apt-get -q "${apt_options[@]}" update >"$log" 2>&1; then
-    echo "some source lists could not be read (see $log)" >&2
+    echo "$(basename "$0"): some source lists could not be read (see $log)" >&2
   fi
 }

@@ -680,7 +680,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"make", makeCommand,
-     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y | --frame START]\n"
+     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y] [--frame START]\n"
      "                         [--jobs N] [--memory SIZE]\n"
      "Writes a new photo database with one photo per image, numbered 2001, 2002, ... in the\n"
      "order given. Each image is decoded, enlarged when its shorter side is under 160 pixels,\n"
@@ -694,8 +694,8 @@ constexpr Command kCommands[] = {
      "centre, and the tool says which. --frame centre is zoom 0 at the centre (the default),\n"
      "--frame top-left zoom 0 at the top-left corner (where the window starts).\n"},
     {"add", addCommand,
-     "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y | --frame START]\n"
-     "                        [--jobs N] [--memory SIZE]\n"
+     "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y]\n"
+     "                        [--frame START] [--jobs N] [--memory SIZE]\n"
      "Adds one photo per image to the photos of DB.pdb, numbered above the largest number\n"
      "there (numbers of removed photos are never given again), and writes the result to\n"
      "OUT.pdb (new or a photo database), or back to DB.pdb without -o. - reads one image from\n"
@@ -716,7 +716,8 @@ constexpr Command kCommands[] = {
      "DIR/<photo number>-thumb.png, in the phone's palette colours.\n"},
     {"frame", frameCommand, kFrameHelp},
     {"crop", cropCommand,
-     "Usage: quendrel-cli crop IMAGE OUT.png|- [--zoom N] [--pan X,Y | --frame START] [--dither]\n"
+     "Usage: quendrel-cli crop IMAGE OUT.png|- [--zoom N] [--pan X,Y] [--frame START]\n"
+     "                         [--dither]\n"
      "Writes the 160 x 160 square that make would store for IMAGE (- for standard input) as a\n"
      "PNG file, or to standard output for -; with --dither, as the phone will show it (reduced\n"
      "to its 256 colours). --frame START places the square as for make.\n"},

@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +14,7 @@
 #include <set>
 #include <system_error>
 
+#include "cli/frame_command.h"
 #include "cli/input_copy.h"
 #include "cli/memory_budget.h"
 #include "cli/photo_jobs.h"
@@ -32,10 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-[[noreturn]] void usageError(const std::string& message) {
-  throw CliError(kExitUsage, message + " (see quendrel-cli --help)");
-}
 
 // The system's words for an error number; safe on the job threads, unlike strerror.
 std::string systemReason(int number) {
@@ -118,21 +116,22 @@ bool ranOutOfMemory(const PLTextException& error) {
   return error.code() == kToolkitErrNoMemory && error.text().starts_with("Out of memory");
 }
 
-// The crop a photo gets: decoded, enlarged when small, zoomed, panned and cut to 160 × 160. With
-// a budget, photo (its index there) reserves its memory as soon as its size is known.
-ToolkitBitmap cropImageFile(const std::string& path, const std::string& name,
-                            const CliOptions& options, MemoryBudget* budget = nullptr,
-                            std::size_t photo = 0) {
+}  // namespace
+
+ToolkitBitmap decodePhoto(const std::string& path, const std::string& name, int zoom,
+                          BitmapSize& upright, MemoryBudget* budget, std::size_t photo) {
   requireReadable(path, name);
   const BudgetTurn turn(budget, photo);
   std::string refusal;  // set when the budget refuses the picture
+  BitmapSize stored;
   const auto reserve = [&](BitmapSize size) {
+    stored = size;
     if (budget == nullptr) {
       return;
     }
     std::error_code ignored;
     const std::uint64_t need =
-        photoMemoryEstimate(size, options.zoom, fs::file_size(pathFromUtf8(path), ignored));
+        photoMemoryEstimate(size, zoom, fs::file_size(pathFromUtf8(path), ignored));
     if (!budget->reserve(photo, need)) {
       refusal = "the picture (" + std::to_string(size.width) + " x " + std::to_string(size.height) +
                 ") needs about " + describeMemorySize(need) +
@@ -144,13 +143,37 @@ ToolkitBitmap cropImageFile(const std::string& path, const std::string& name,
   try {
     ToolkitBitmap picture;
     decodeAndEnlarge(path, picture, reserve);
-    ToolkitBitmap crop;
-    PhotoEditor::finalCrop(picture, options.zoom, options.panX, options.panY, crop);
-    return crop;
+    upright = uprightSize(stored, bitmapSize(picture));
+    return picture;
   } catch (const PLTextException& error) {
     if (!refusal.empty()) {
       throw CliError(kExitNoMemory, name + ": " + refusal);
     }
+    if (ranOutOfMemory(error)) {
+      throw CliError(kExitNoMemory, name + ": out of memory");
+    }
+    throw CliError(kExitFailure,
+                   name + ": File doesn't seem to be a valid image (" + error.text() + ")");
+  }
+}
+
+namespace {
+
+// The crop a photo gets: decoded, enlarged when small, zoomed, panned and cut to 160 × 160. With
+// a budget, photo (its index there) reserves its memory as soon as its size is known. A photo
+// framed on its face may take any zoom, so its memory is reserved for the largest.
+ToolkitBitmap cropImageFile(const std::string& path, const std::string& name,
+                            const CliOptions& options, MemoryBudget* budget = nullptr,
+                            std::size_t photo = 0, bool* withoutFace = nullptr) {
+  const int zoom = options.frame == FrameStart::kFace ? kMaxZoomPosition : options.zoom;
+  BitmapSize upright;
+  const ToolkitBitmap picture = decodePhoto(path, name, zoom, upright, budget, photo);
+  try {
+    const Framing framing = chosenFraming(options, picture, upright, name, withoutFace);
+    ToolkitBitmap crop;
+    PhotoEditor::finalCrop(picture, framing.zoom, framing.panX, framing.panY, crop);
+    return crop;
+  } catch (const PLTextException& error) {
     if (ranOutOfMemory(error)) {
       throw CliError(kExitNoMemory, name + ": out of memory");
     }
@@ -168,11 +191,16 @@ CliError cliError(const SessionError& error, const std::string& path);
 bool addPhotos(PhotoSession& session, const ImageInputs& images, const CliOptions& options) {
   Progress progress(images.size());
   MemoryBudget budget(options.memory > 0 ? options.memory : defaultMemoryBudget());
+  std::atomic<std::size_t> withoutFace = 0;
   preparePhotosInOrder(
       images.size(), options.jobs > 0 ? options.jobs : defaultJobCount(),
       [&](std::size_t i) { progress.step(i, images.name(i)); },
       [&](std::size_t i) {
-        return cropImageFile(images.path(i), images.name(i), options, &budget, i);
+        bool none = false;
+        ToolkitBitmap crop =
+            cropImageFile(images.path(i), images.name(i), options, &budget, i, &none);
+        withoutFace += none ? 1 : 0;
+        return crop;
       },
       [&](std::size_t, ToolkitBitmap&& crop) {
         try {
@@ -181,6 +209,7 @@ bool addPhotos(PhotoSession& session, const ImageInputs& images, const CliOption
           throw cliError(error, {});
         }
       });
+  printFacesMissed(withoutFace, images.size());
   return progress.shown();
 }
 
@@ -318,6 +347,12 @@ PhotoCatalogue openCatalogue(const std::string& path, bool photosOptional = fals
   }
 }
 
+}  // namespace
+
+void usageError(const std::string& message) {
+  throw CliError(kExitUsage, message + " (see quendrel-cli --help)");
+}
+
 void requireOperands(const CliOptions& options, std::size_t minimum, std::size_t maximum,
                      const char* command) {
   if (options.operands.size() < minimum || options.operands.size() > maximum) {
@@ -336,9 +371,11 @@ void refuseOptions(const CliOptions& options, std::initializer_list<std::string_
   }
 }
 
+namespace {
+
 int makeCommand(const CliOptions& options) {
   requireOperands(options, 2, SIZE_MAX, "make");
-  refuseOptions(options, {"--zoom", "--pan", "--jobs", "--memory"}, "make");
+  refuseOptions(options, {"--zoom", "--pan", "--frame", "--jobs", "--memory"}, "make");
   const std::string& out = options.operands[0];
   const std::vector<std::string> operands(options.operands.begin() + 1, options.operands.end());
   checkPhotoCount(operands.size(), kFirstPhotoId, false);
@@ -355,7 +392,7 @@ int makeCommand(const CliOptions& options) {
 
 int addCommand(const CliOptions& options) {
   requireOperands(options, 2, SIZE_MAX, "add");
-  refuseOptions(options, {"--zoom", "--pan", "--jobs", "--memory", "--output"}, "add");
+  refuseOptions(options, {"--zoom", "--pan", "--frame", "--jobs", "--memory", "--output"}, "add");
   const std::string& db = options.operands[0];
   const std::vector<std::string> operands(options.operands.begin() + 1, options.operands.end());
   const std::string& out = options.output.empty() ? db : options.output;
@@ -619,7 +656,7 @@ void checkCropOutput(const std::string& out) {
 
 int cropCommand(const CliOptions& options) {
   requireOperands(options, 2, 2, "crop");
-  refuseOptions(options, {"--zoom", "--pan", "--dither"}, "crop");
+  refuseOptions(options, {"--zoom", "--pan", "--frame", "--dither"}, "crop");
   const std::string& out = options.operands[1];
   checkCropOutput(out);
   const ImageInputs image({options.operands[0]});
@@ -657,22 +694,27 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"make", makeCommand,
-     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y] [--jobs N] [--memory SIZE]\n"
+     "Usage: quendrel-cli make OUT.pdb IMAGE... [--zoom N] [--pan X,Y] [--frame START]\n"
+     "                         [--jobs N] [--memory SIZE]\n"
      "Writes a new photo database with one photo per image, numbered 2001, 2002, ... in the\n"
      "order given. Each image is decoded, enlarged when its shorter side is under 160 pixels,\n"
      "scaled by the zoom and cut to 160 x 160 at the pan positions; - reads one image from\n"
      "standard input. OUT.pdb must be new or a photo database: any other file is left alone.\n"
      "--jobs N prepares N photos at once (default: one per core); the records are the same\n"
      "whatever N is. --memory SIZE (as 512M or 2G) bounds the memory the photos being\n"
-     "prepared take together (default: half of the machine's memory).\n"},
+     "prepared take together (default: half of the machine's memory).\n"
+     "--frame face zooms and pans each photo onto the largest face in it (head and\n"
+     "shoulders, the face half the square's width); a photo without a face starts at the\n"
+     "centre, and the tool says which. --frame centre is zoom 0 at the centre (the default),\n"
+     "--frame top-left zoom 0 at the top-left corner (where the window starts).\n"},
     {"add", addCommand,
-     "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y] [--jobs N]\n"
-     "                        [--memory SIZE]\n"
+     "Usage: quendrel-cli add DB.pdb IMAGE... [-o OUT.pdb] [--zoom N] [--pan X,Y]\n"
+     "                        [--frame START] [--jobs N] [--memory SIZE]\n"
      "Adds one photo per image to the photos of DB.pdb, numbered above the largest number\n"
      "there (numbers of removed photos are never given again), and writes the result to\n"
      "OUT.pdb (new or a photo database), or back to DB.pdb without -o. - reads one image from\n"
      "standard input. --jobs N prepares N photos at once (default: one per core) and\n"
-     "--memory SIZE bounds their memory, as for make.\n"},
+     "--memory SIZE bounds their memory, and --frame START places them, as for make.\n"},
     {"remove", removeCommand,
      "Usage: quendrel-cli remove DB.pdb ID... [-o OUT.pdb]\n"
      "Removes the photos numbered ID (and their thumbnails) from DB.pdb and writes the result\n"
@@ -686,11 +728,13 @@ constexpr Command kCommands[] = {
      "Usage: quendrel-cli extract DB.pdb DIR\n"
      "Writes every photo as DIR/<photo number>.png and its thumbnail as\n"
      "DIR/<photo number>-thumb.png, in the phone's palette colours.\n"},
+    {"frame", frameCommand, kFrameHelp},
     {"crop", cropCommand,
-     "Usage: quendrel-cli crop IMAGE OUT.png|- [--zoom N] [--pan X,Y] [--dither]\n"
+     "Usage: quendrel-cli crop IMAGE OUT.png|- [--zoom N] [--pan X,Y] [--frame START]\n"
+     "                         [--dither]\n"
      "Writes the 160 x 160 square that make would store for IMAGE (- for standard input) as a\n"
      "PNG file, or to standard output for -; with --dither, as the phone will show it (reduced\n"
-     "to its 256 colours).\n"},
+     "to its 256 colours). --frame START places the square as for make.\n"},
 };
 
 }  // namespace
@@ -701,7 +745,7 @@ namespace {
 std::optional<std::string> longOptionName(const std::string& spelled) {
   static const std::pair<const char*, const char*> kShort[] = {
       {"-j", "--jobs"}, {"-o", "--output"}, {"-h", "--help"}};
-  static const char* const kLong[] = {"--zoom",   "--pan",  "--jobs",   "--memory",
+  static const char* const kLong[] = {"--zoom",   "--pan",  "--frame",  "--jobs", "--memory",
                                       "--output", "--json", "--dither", "--help"};
   for (const auto& [shortName, longName] : kShort) {
     if (spelled == shortName) {
@@ -764,6 +808,8 @@ CliOptions parseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--pan") {
       parsePan(value(), options);
       options.panGiven = true;
+    } else if (arg == "--frame") {
+      options.frame = parseFrameStart(value());
     } else if (arg == "--jobs" || arg == "-j") {
       options.jobs = parseJobs(value());
     } else if (arg == "--memory") {
@@ -786,6 +832,7 @@ CliOptions parseOptions(const std::vector<std::string>& args) {
       options.operands.push_back(arg);
     }
   }
+  checkFrameOptions(options);
   return options;
 }
 

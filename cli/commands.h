@@ -1,10 +1,15 @@
 // The commands of quendrel-cli, apart from main() so that each step is testable on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "imaging/toolkit.h"
 
 // A failure the user can fix (a bad argument, an unreadable image): one line naming the file and
 // the reason, and the exit status to end with.
@@ -43,6 +48,9 @@ struct GivenOption {
   std::string spelled;
 };
 
+// --frame: where each photo starts, instead of --zoom and --pan (kGiven: those two).
+enum class FrameStart { kGiven, kFace, kCentre, kTopLeft };
+
 // Options shared by the commands; which ones a command accepts is checked by the command.
 struct CliOptions {
   std::vector<std::string> operands;
@@ -51,6 +59,7 @@ struct CliOptions {
   int panY = 50;
   bool zoomGiven = false;
   bool panGiven = false;
+  FrameStart frame = FrameStart::kGiven;
   bool json = false;
   bool dither = false;
   bool help = false;
@@ -72,6 +81,24 @@ CliOptions parseOptions(const std::vector<std::string>& args);
 // Flushes and closes standard output. Throws CliError (kExitOutput, "cannot write standard
 // output: REASON") when anything written there did not reach it.
 void closeStandardOutput();
+
+// Helpers the commands share. usageError throws CliError (kExitUsage) with the message and a
+// pointer to --help; requireOperands throws it unless there are minimum..maximum operands;
+// refuseOptions throws it for the first option given that is not among taken (--help aside).
+[[noreturn]] void usageError(const std::string& message);
+void requireOperands(const CliOptions& options, std::size_t minimum, std::size_t maximum,
+                     const char* command);
+void refuseOptions(const CliOptions& options, std::initializer_list<std::string_view> taken,
+                   const char* command);
+
+// The picture a photo is cut from: the image file decoded, flattened and enlarged when small
+// (decodeAndEnlarge), with failures reported as CliError naming the image. upright is set to the
+// picture's upright size before enlarging. With a budget, photo (its index there) reserves the
+// memory of a crop at zoom as soon as the size is known.
+class MemoryBudget;
+ToolkitBitmap decodePhoto(const std::string& path, const std::string& name, int zoom,
+                          BitmapSize& upright, MemoryBudget* budget = nullptr,
+                          std::size_t photo = 0);
 
 // Runs the command named by args[0] and returns the exit status. usage is the tool's help text.
 // Throws CliError, SaveError and PLTextException for the caller to report.

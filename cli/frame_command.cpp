@@ -1,0 +1,172 @@
+#include "cli/frame_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "cli/input_copy.h"
+#include "editing/photo_geometry.h"
+#include "faces/face_finder.h"
+
+namespace {
+
+// The two starts without a face: the tool's own (zoom 0, centred) and the window's (top-left).
+constexpr Framing kCentreStart{0, kMaxPanPosition / 2, kMaxPanPosition / 2};
+constexpr Framing kTopLeftStart{0, 0, 0};
+
+// A box on the enlarged picture in the pixels of the upright picture before enlarging.
+FaceBox inUprightPixels(const FaceBox& box, BitmapSize enlarged, BitmapSize upright) {
+  const double sx = static_cast<double>(upright.width) / enlarged.width;
+  const double sy = static_cast<double>(upright.height) / enlarged.height;
+  const auto scaled = [](int value, double scale) {
+    return static_cast<int>(std::lround(value * scale));
+  };
+  return {scaled(box.x, sx), scaled(box.y, sy), scaled(box.width, sx), scaled(box.height, sy)};
+}
+
+// Text for a JSON string of UTF-8 text (a file name): quotes, backslashes and control characters
+// escaped, every other byte as it is.
+std::string jsonText(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+struct FramedImage {
+  std::string file;
+  BitmapSize upright;
+  FaceFraming result;
+};
+
+void printJson(const std::vector<FramedImage>& images) {
+  std::printf("[");
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const FramedImage& image = images[i];
+    std::printf("%s\n {\"file\": %s, \"width\": %d, \"height\": %d, \"face\": ", i == 0 ? "" : ",",
+                jsonText(image.file).c_str(), image.upright.width, image.upright.height);
+    if (const std::optional<FaceBox>& face = image.result.face) {
+      std::printf("{\"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d}", face->x, face->y,
+                  face->width, face->height);
+    } else {
+      std::printf("null");
+    }
+    const Framing& framing = image.result.framing;
+    std::printf(", \"zoom\": %d, \"pan\": [%d, %d]}", framing.zoom, framing.panX, framing.panY);
+  }
+  std::printf("%s]\n", images.empty() ? "" : "\n");
+}
+
+void printText(const std::vector<FramedImage>& images) {
+  for (const FramedImage& image : images) {
+    std::printf("%s: %d x %d, ", image.file.c_str(), image.upright.width, image.upright.height);
+    if (const std::optional<FaceBox>& face = image.result.face) {
+      std::printf("face at %d,%d, %d x %d", face->x, face->y, face->width, face->height);
+    } else {
+      std::printf("no face");
+    }
+    const Framing& framing = image.result.framing;
+    std::printf(": zoom %d, pan %d,%d\n", framing.zoom, framing.panX, framing.panY);
+  }
+}
+
+}  // namespace
+
+FrameStart parseFrameStart(const std::string& text) {
+  if (text == "face") {
+    return FrameStart::kFace;
+  }
+  if (text == "centre") {
+    return FrameStart::kCentre;
+  }
+  if (text == "top-left") {
+    return FrameStart::kTopLeft;
+  }
+  usageError("--frame takes face, centre or top-left, not '" + text + "'");
+}
+
+void checkFrameOptions(const CliOptions& options) {
+  if (options.frame != FrameStart::kGiven && (options.zoomGiven || options.panGiven)) {
+    usageError("--frame places the photo itself: give it without --zoom and --pan");
+  }
+}
+
+BitmapSize uprightSize(BitmapSize stored, BitmapSize enlarged) {
+  // Enlarging keeps the sides' order, and a turned picture has them the other way round: only
+  // one of the two can have become the enlarged picture (a square is the same either way).
+  return enlargedSize(stored) == enlarged ? stored : BitmapSize{stored.height, stored.width};
+}
+
+FaceFraming frameOnFace(const ToolkitBitmap& enlarged, BitmapSize upright) {
+  const std::vector<FaceBox> faces = findFaces(enlarged);
+  if (faces.empty()) {
+    return {std::nullopt, kCentreStart};
+  }
+  const FaceBox face = inUprightPixels(faces.front(), bitmapSize(enlarged), upright);
+  return {face, frameFace(upright, face)};
+}
+
+Framing chosenFraming(const CliOptions& options, const ToolkitBitmap& enlarged, BitmapSize upright,
+                      const std::string& name, bool* withoutFace) {
+  switch (options.frame) {
+    case FrameStart::kGiven:
+      break;
+    case FrameStart::kCentre:
+      return kCentreStart;
+    case FrameStart::kTopLeft:
+      return kTopLeftStart;
+    case FrameStart::kFace: {
+      const FaceFraming found = frameOnFace(enlarged, upright);
+      if (!found.face) {
+        std::fprintf(stderr, "quendrel-cli: %s: no face found; it starts at the centre\n",
+                     name.c_str());
+        if (withoutFace != nullptr) {
+          *withoutFace = true;
+        }
+      }
+      return found.framing;
+    }
+  }
+  return {options.zoom, options.panX, options.panY};
+}
+
+void printFacesMissed(std::size_t withoutFace, std::size_t images) {
+  if (withoutFace > 0 && images > 1) {
+    std::fprintf(stderr,
+                 "quendrel-cli: no face found in %zu of %zu images; those start at the centre\n",
+                 withoutFace, images);
+  }
+}
+
+int frameCommand(const CliOptions& options) {
+  requireOperands(options, 1, SIZE_MAX, "frame");
+  refuseOptions(options, {"--json"}, "frame");
+  const ImageInputs inputs(options.operands);
+  std::vector<FramedImage> framed;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    FramedImage image{options.operands[i], {}, {}};
+    const ToolkitBitmap picture = decodePhoto(inputs.path(i), inputs.name(i), 0, image.upright);
+    try {
+      image.result = frameOnFace(picture, image.upright);
+    } catch (const PLTextException& error) {
+      throw CliError(kExitNoMemory, inputs.name(i) + ": " + error.text());
+    }
+    framed.push_back(image);
+  }
+  if (options.json) {
+    printJson(framed);
+  } else {
+    printText(framed);
+  }
+  return 0;
+}

@@ -1,0 +1,56 @@
+#include "editing/face_framing.h"
+
+#include <cmath>
+
+#include "editing/photo_geometry.h"
+
+namespace {
+
+// The position 0..last whose value is nearest target; the lower one on a tie.
+template <class ValueOf>
+int nearestPosition(int last, double target, ValueOf valueOf) {
+  int best = 0;
+  double bestDistance = std::abs(valueOf(0) - target);
+  for (int position = 1; position <= last; ++position) {
+    const double distance = std::abs(valueOf(position) - target);
+    if (distance < bestDistance) {
+      best = position;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// The pan position along an axis extent pixels long whose crop origin is nearest origin.
+int panTowards(int extent, double origin) {
+  if (extent <= kPhotoSide) {
+    return kMaxPanPosition / 2;
+  }
+  return nearestPosition(kMaxPanPosition, origin, [extent](int position) {
+    return static_cast<double>(clampCropOrigin(cropOriginForPan(extent, position), extent));
+  });
+}
+
+}  // namespace
+
+Framing frameFace(BitmapSize picture, const FaceBox& face) {
+  // Everything the geometry does starts from the enlarged picture: the face is measured there.
+  const BitmapSize enlarged = enlargedSize(picture);
+  const double toEnlargedX = static_cast<double>(enlarged.width) / picture.width;
+  const double toEnlargedY = static_cast<double>(enlarged.height) / picture.height;
+  const double faceWidth = face.width * toEnlargedX;
+
+  Framing framing;
+  framing.zoom = nearestPosition(kMaxZoomPosition, kFramedFaceWidth, [&](int zoom) {
+    return faceWidth * workingSizeForZoom(enlarged, zoom).width / enlarged.width;
+  });
+
+  const BitmapSize working = workingSizeForZoom(enlarged, framing.zoom);
+  const double toWorkingX = toEnlargedX * working.width / enlarged.width;
+  const double toWorkingY = toEnlargedY * working.height / enlarged.height;
+  const double centreX = (face.x + face.width / 2.0) * toWorkingX;
+  const double eyesY = (face.y + face.height * kEyeLineInBox) * toWorkingY;
+  framing.panX = panTowards(working.width, centreX - kPhotoSide / 2.0);
+  framing.panY = panTowards(working.height, eyesY - kFramedEyeRow);
+  return framing;
+}

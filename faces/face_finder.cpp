@@ -1,0 +1,147 @@
+#include "faces/face_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include <dlib/dnn.h>
+#include <dlib/image_processing/frontal_face_detector.h>
+
+#include "faces/model_data.h"
+
+namespace {
+
+// The CNN that mmod_human_face_detector.dat was trained as: three strided 5 × 5 convolutions that
+// shrink the picture eightfold, three plain ones, and a 9 × 9 detection layer over an image
+// pyramid. The layer types must match the file exactly for it to load.
+template <long filters, typename Below>
+using StridedConv5 = dlib::con<filters, 5, 5, 2, 2, Below>;
+template <long filters, typename Below>
+using Conv5 = dlib::con<filters, 5, 5, 1, 1, Below>;
+template <typename Below>
+using Shrink8 = dlib::relu<
+    dlib::affine<StridedConv5<32, dlib::relu<dlib::affine<StridedConv5<
+                                      32, dlib::relu<dlib::affine<StridedConv5<16, Below>>>>>>>>>;
+template <typename Below>
+using Features = dlib::relu<dlib::affine<Conv5<45, Below>>>;
+using FaceNet = dlib::loss_mmod<dlib::con<
+    1, 9, 9, 1, 1,
+    Features<Features<Features<Shrink8<dlib::input_rgb_image_pyramid<dlib::pyramid_down<6>>>>>>>>;
+
+using RgbImage = dlib::matrix<dlib::rgb_pixel>;
+
+// The CNN as loaded from the model, once for the whole program; nullptr when the model is missing
+// or does not load. Loading takes a good part of a second.
+const FaceNet* loadedNet() {
+  static const std::unique_ptr<const FaceNet> net = []() -> std::unique_ptr<const FaceNet> {
+    const std::string bytes = quendrel::faceModelBytes();
+    if (bytes.empty()) {
+      return nullptr;
+    }
+    try {
+      auto loaded = std::make_unique<FaceNet>();
+      std::istringstream in(bytes);
+      dlib::deserialize(*loaded, in);
+      return loaded;
+    } catch (const dlib::serialization_error&) {
+      return nullptr;
+    }
+  }();
+  return net.get();
+}
+
+// This thread's copy of the CNN: a dlib network keeps its layers' outputs while it runs, so each
+// thread needs its own. nullptr without a model.
+FaceNet* threadNet() {
+  thread_local std::unique_ptr<FaceNet> net =
+      loadedNet() != nullptr ? std::make_unique<FaceNet>(*loadedNet()) : nullptr;
+  return net.get();
+}
+
+// This thread's copy of the HOG detector, which keeps scratch state while it scans. The detector
+// is built once (from dlib's own description, which takes a good part of a second) and copied.
+dlib::frontal_face_detector& threadHog() {
+  static const dlib::frontal_face_detector built = dlib::get_frontal_face_detector();
+  thread_local dlib::frontal_face_detector detector = built;
+  return detector;
+}
+
+// picture at a size whose longer side is side (smaller or larger), as dlib's RGB image. A small
+// picture is enlarged too, so that a face takes as many of the detector's pixels whatever the
+// size of the photo it came in.
+RgbImage reducedCopy(const ToolkitBitmap& picture, int side) {
+  const int longer = std::max(picture.width(), picture.height());
+  const double scale = static_cast<double>(side) / longer;
+  const int width = std::max(1, static_cast<int>(std::lround(picture.width() * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(picture.height() * scale)));
+  ToolkitBitmap reduced;
+  resizeBitmapInto(picture, reduced, width, height);
+  RgbImage image(height, width);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* pixel = reduced.row(y);
+    for (int x = 0; x < width; ++x, pixel += 4) {
+      image(y, x) = dlib::rgb_pixel(pixel[2], pixel[1], pixel[0]);
+    }
+  }
+  return image;
+}
+
+// A box found on image, in picture's pixels, clipped to picture.
+FaceBox toPicture(const dlib::rectangle& found, const RgbImage& image,
+                  const ToolkitBitmap& picture) {
+  const double sx = static_cast<double>(picture.width()) / image.nc();
+  const double sy = static_cast<double>(picture.height()) / image.nr();
+  const int left = std::clamp(static_cast<int>(std::lround(found.left() * sx)), 0, picture.width());
+  const int top = std::clamp(static_cast<int>(std::lround(found.top() * sy)), 0, picture.height());
+  const int right =
+      std::clamp(static_cast<int>(std::lround((found.right() + 1) * sx)), 0, picture.width());
+  const int bottom =
+      std::clamp(static_cast<int>(std::lround((found.bottom() + 1) * sy)), 0, picture.height());
+  return {left, top, right - left, bottom - top};
+}
+
+std::vector<dlib::rectangle> cnnFaces(FaceNet& net, RgbImage& image) {
+  std::vector<dlib::rectangle> boxes;
+  for (const dlib::mmod_rect& found : net(image)) {
+    boxes.push_back(found.rect);
+  }
+  return boxes;
+}
+
+}  // namespace
+
+bool faceModelAvailable() {
+  return threadNet() != nullptr;
+}
+
+std::vector<FaceBox> findFaces(const ToolkitBitmap& picture, const FaceSearchOptions& options) {
+  if (picture.empty()) {
+    return {};
+  }
+  RgbImage image;  // the copy the faces were last searched on
+  std::vector<dlib::rectangle> found;
+  if (options.hogSide > 0) {
+    image = reducedCopy(picture, options.hogSide);
+    found = threadHog()(image);
+  }
+  if (found.empty() && options.cnnSide > 0) {
+    if (FaceNet* net = threadNet()) {
+      image = reducedCopy(picture, options.cnnSide);
+      found = cnnFaces(*net, image);
+    }
+  }
+  std::vector<FaceBox> faces;
+  for (const dlib::rectangle& box : found) {
+    const FaceBox face = toPicture(box, image, picture);
+    if (face.width > 0 && face.height > 0) {
+      faces.push_back(face);
+    }
+  }
+  std::stable_sort(faces.begin(), faces.end(), [](const FaceBox& a, const FaceBox& b) {
+    return static_cast<long long>(a.width) * a.height > static_cast<long long>(b.width) * b.height;
+  });
+  return faces;
+}

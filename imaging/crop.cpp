@@ -62,7 +62,3 @@ void cropBitmapInto(const ToolkitBitmap& bitmap, ToolkitBitmap& cropped, int lef
   }
   swapBitmaps(cropped, result);
 }
-
-void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom) {
-  cropBitmapInto(bitmap, bitmap, left, top, right, bottom);
-}

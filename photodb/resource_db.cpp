@@ -179,16 +179,6 @@ ResourceEntry* dbFirstEntry(ResourceDb* db) {
   return dbLive(db) ? db->first : nullptr;
 }
 
-ResourceEntry* dbPopFirstEntry(ResourceDb* db) {
-  if (!dbLive(db) || db->first == nullptr) {
-    return nullptr;
-  }
-  ResourceEntry* entry = db->first;
-  db->first = entry->next;
-  entry->next = nullptr;
-  return entry;
-}
-
 ResourceEntry* dbFindEntry(ResourceDb* db, std::uint32_t type, std::uint32_t id) {
   if (!dbLive(db)) {
     return nullptr;
@@ -428,10 +418,6 @@ void entryClearData(ResourceEntry* entry) {
   entry->data = nullptr;
   entry->capacity = 0;
   entry->length = 0;
-}
-
-std::uint8_t* entryData(ResourceEntry* entry) {
-  return entryLive(entry) ? entry->data : nullptr;
 }
 
 ResourceEntry* entryNext(ResourceEntry* entry) {

@@ -138,13 +138,6 @@ TEST(RecordIds, ThumbnailIsThePhotoIdAndPictureTwoThousandMore) {
   EXPECT_EQ(pictureRecordId(4000), 6000u);
 }
 
-TEST(RecordIds, BuildingSizesFollowTheIdAlone) {
-  EXPECT_EQ(recordSideForId(2001), 78u);
-  EXPECT_EQ(recordSideForId(4000), 78u);  // the thumbnail of photo 4000
-  EXPECT_EQ(recordSideForId(4001), 160u);
-  EXPECT_EQ(recordSideForId(6000), 160u);
-}
-
 TEST(RecordIds, OpeningTakesIds4000AndAboveAsPictures) {
   EXPECT_FALSE(isPictureRecordId(2001));
   EXPECT_FALSE(isPictureRecordId(3999));

@@ -1,3 +1,4 @@
+// Cropping a bitmap to a rectangle, at any depth.
 #include <cstring>
 
 #include "imaging/toolkit.h"

@@ -1,3 +1,4 @@
+// Saving a photo list as a database: check, convert, build the records, replace the file.
 #include "photodb/photo_database.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The editable list of photos a database is saved from.
 #include "photodb/photo_list.h"
 
 #include <algorithm>

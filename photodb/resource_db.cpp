@@ -1,3 +1,4 @@
+// Palm OS resource databases in memory: header, records, reading and writing the file.
 #include "photodb/resource_db.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Cropping a bitmap: the rectangle kept at every depth, and rectangles refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>

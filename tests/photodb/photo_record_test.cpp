@@ -1,3 +1,4 @@
+// Photo records: lengths, the bitmap header in file order, packed pixels and record ids.
 #include "photodb/photo_record.h"
 
 #include <gtest/gtest.h>

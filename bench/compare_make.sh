@@ -15,26 +15,18 @@
 # The photos are copies of one generated photo: the work per photo is what is measured.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
 cli=$(realpath -m "${1:-$root/build/cli/quendrel-cli}")
 count=${COUNT:-100}
 size=${SIZE:-4000x3000}
 runs=${RUNS:-3}
-for tool in convert djpeg vipsthumbnail pnmremap /usr/bin/time awk; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps" >&2; exit 1; }
-done
-[ -x "$cli" ] || { echo "no $cli: build the quendrel-cli target (Release) first" >&2; exit 1; }
+need_tools convert djpeg vipsthumbnail pnmremap /usr/bin/time awk
+need_program "$cli" "build the quendrel-cli target (Release) first"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
+enter_work_folder
 "$root/bench/photo_jpeg.sh" "$size" photo.jpg
-photos=()
-for i in $(seq -w 1 "$count"); do
-  cp photo.jpg "p$i.jpg"
-  photos+=("p$i.jpg")
-done
+copy_photos photo.jpg "$count"
 "$root/bench/palm_palette.sh" > palette.ppm
 
 # Appends "wall cpu peakKiB" of one run of a command (its children included) to the file named

@@ -13,23 +13,20 @@
 # Usage: bench/compare_peers.sh [build folder, default build/bench]; RUNS=n sets the peers' runs.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
 build=$(realpath -m "${1:-$root/build/bench}")
 runs=${RUNS:-5}
 
 "$root/scripts/install-deps"
-for tool in convert djpeg vips pnmremap awk; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps" >&2; exit 1; }
-done
+need_tools convert djpeg vips pnmremap awk
 
 echo "== building the benchmarks (Release) in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENDREL_BENCH=ON \
   -DQUENDREL_TESTS=OFF -DQUENDREL_GUI=OFF >/dev/null
 cmake --build "$build" --target imaging_bench >/dev/null
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder
 
 echo "== making the inputs in $work"
 # A photo-like picture as a camera stores it (4:2:0 JPEG, as the README says).

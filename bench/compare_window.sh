@@ -12,16 +12,15 @@
 # Build it with -DQUENDREL_BENCH=ON (and the window, the default), Release or RelWithDebInfo.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
 bench=$(realpath -m "${1:-$root/build/bench/bench/window_bench}")
 count=${COUNT:-20}
 runs=${RUNS:-7}
-command -v convert >/dev/null || { echo "missing convert: run scripts/install-deps" >&2; exit 1; }
-[ -x "$bench" ] || { echo "no $bench: build the window_bench target first" >&2; exit 1; }
+need_tools convert
+need_program "$bench" "build the window_bench target first"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder
 "$root/bench/photo_jpeg.sh" 4000x3000 p12.jpg
 "$root/bench/photo_jpeg.sh" 6000x4000 p24.jpg
 

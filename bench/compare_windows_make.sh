@@ -9,7 +9,8 @@
 # Runs in the Wine prefix of scripts/build-windows (build/windows/wine) unless WINEPREFIX is set.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
 linux=$(realpath -m "${1:-$root/build/dev/cli/quendrel-cli}")
 windows=$(realpath -m "${2:-$root/build/windows/quendrel/cli/quendrel-cli.exe}")
 count=${COUNT:-24}
@@ -22,27 +23,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder
 "$root/bench/photo_jpeg.sh" "$size" photo.jpg
-photos=()
-for i in $(seq -w 1 "$count"); do
-  cp photo.jpg "p$i.jpg"
-  photos+=("p$i.jpg")
-done
+copy_photos photo.jpg "$count"
 # One server for every run, started before the clock, as a user's session has it; it ends by
 # itself half a minute after the last run.
 "$wineserver" -p30
 "$wine" cmd /c exit >/dev/null 2>&1
 
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
-}
 # Whether two databases hold the same records: their listings but for the dates, and the pictures
 # extracted, each compared as a sorted set (the records' order is not what is measured here).
 sameRecords() {

@@ -11,27 +11,20 @@
 #   TIMEOUT=seconds per run (default 120): the scan bomb may keep a decoder busy for long.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
 cli=$(realpath -m "${1:-$root/build/cli/quendrel-cli}")
 limit=${TIMEOUT:-120}
-for tool in convert xz timeout /usr/bin/time awk; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps" >&2; exit 1; }
-done
-[ -x "$cli" ] || { echo "no $cli: build the quendrel-cli target (Release) first" >&2; exit 1; }
+need_tools convert xz timeout /usr/bin/time awk
+need_program "$cli" "build the quendrel-cli target (Release) first"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder
 bombs=$root/tests/data/images/regressions
 cp "$bombs/gif_screen_16384x16384.gif" gif.gif
 cp "$bombs/jpeg_prog_sof_16384x16384_trunc.jpg" jpeg.jpg
 xz -dc "$bombs/jpeg_scanbomb_16384_990.jpg.xz" > scans.jpg
 "$root/bench/photo_jpeg.sh" 4000x3000 photo.jpg
-photos=()
-for i in $(seq -w 1 24); do
-  cp photo.jpg "p$i.jpg"
-  photos+=("p$i.jpg")
-done
+copy_photos photo.jpg 24
 
 # One make: its status, seconds and peak resident size.
 run() {

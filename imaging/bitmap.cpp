@@ -1,3 +1,4 @@
+// The toolkit bitmap: its rows, sizes, palette and creation.
 #include <algorithm>
 #include <new>
 

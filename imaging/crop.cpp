@@ -1,3 +1,4 @@
+// Cropping a bitmap to a rectangle, at any depth.
 #include <cstring>
 
 #include "imaging/toolkit.h"
@@ -61,8 +62,4 @@ void cropBitmapInto(const ToolkitBitmap& bitmap, ToolkitBitmap& cropped, int lef
     }
   }
   swapBitmaps(cropped, result);
-}
-
-void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom) {
-  cropBitmapInto(bitmap, bitmap, left, top, right, bottom);
 }

@@ -28,8 +28,9 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::string_view magic, std
                     [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
 }
 
+// Only the file's own name counts: a folder called "drawings.wmf" may hold ordinary photos.
 bool namesMetafile(const std::string& path) {
-  std::string lower(path);
+  std::string lower = utf8FromPath(pathFromUtf8(path).filename());
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower.find(".wmf") != std::string::npos || lower.find(".emf") != std::string::npos;

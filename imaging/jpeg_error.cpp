@@ -1,3 +1,4 @@
+// libjpeg's errors and warnings turned into the toolkit's exceptions.
 #include "jpeg_error.h"
 
 #include <jerror.h>

@@ -1,3 +1,4 @@
+// Writing a bitmap as a PNG file.
 #include <png.h>
 
 #include <csetjmp>

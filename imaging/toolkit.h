@@ -214,13 +214,10 @@ void resizeBitmap(ToolkitBitmap& bitmap, int width, int height, int threads = 0)
 void resizeBitmapInto(const ToolkitBitmap& source, ToolkitBitmap& result, int width, int height,
                       int threads = 0);
 
-// Keeps columns left to right - 1 and rows top to bottom - 1, in place. Throws kToolkitErrArgument
-// when the rectangle is empty or outside the bitmap.
-void cropBitmap(ToolkitBitmap& bitmap, int left, int top, int right, int bottom);
-
-// The same crop of a bitmap that stays as it is, into cropped (which may be the bitmap), so that
-// a part of a large picture is taken without copying the whole first. On failure cropped is left
-// as it was.
+// Columns left to right - 1 and rows top to bottom - 1 of bitmap, into cropped (which may be the
+// bitmap itself), so that a part of a large picture is taken without copying the whole first.
+// Throws kToolkitErrArgument when the rectangle is empty or outside the bitmap; on failure cropped
+// is left as it was.
 void cropBitmapInto(const ToolkitBitmap& bitmap, ToolkitBitmap& cropped, int left, int top,
                     int right, int bottom);
 

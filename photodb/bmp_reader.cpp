@@ -1,3 +1,4 @@
+// Reading 1- and 8-bit BMP files row by row, as the save reads its intermediate pictures.
 #include "photodb/bmp_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Big-endian numbers, the byte order of Palm OS databases.
 #include "photodb/byte_order.h"
 
 std::uint32_t readBigEndian(const std::uint8_t* bytes, int n) {

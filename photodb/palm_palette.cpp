@@ -1,3 +1,4 @@
+// The Palm OS system palette and quantizing a picture to it for the phone.
 #include "photodb/palm_palette.h"
 
 namespace {

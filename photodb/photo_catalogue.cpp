@@ -1,3 +1,4 @@
+// Opening a photo database: which records make photos, which are damaged, and what is kept.
 #include "photodb/photo_catalogue.h"
 
 #include <algorithm>

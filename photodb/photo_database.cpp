@@ -1,3 +1,4 @@
+// Saving a photo list as a database: check, convert, build the records, replace the file.
 #include "photodb/photo_database.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include "photodb/bmp_reader.h"
 #include "photodb/file_replace.h"
 #include "photodb/palm_palette.h"
-#include "photodb/photo_catalogue.h"
 #include "photodb/photo_record.h"
 #include "photodb/resource_db.h"
 #include "support/fatal.h"
@@ -443,22 +443,5 @@ void lockDatabaseForUpdate(const std::string& path, ReplaceLock& lock, SaveOptio
   FileFacts facts;
   if (readFileFacts(path, &facts)) {
     options.expected = facts;
-  }
-}
-
-PhotoList openPhotoDatabase(std::FILE* stream) {
-  try {
-    const PhotoCatalogue catalogue = PhotoCatalogue::open(stream, std::string(), false);
-    PhotoList all = catalogue.photoList();
-    PhotoList whole;
-    for (const CataloguedPhoto& photo : catalogue.photos()) {
-      std::unique_ptr<PhotoEntry> entry = all.remove(0);
-      if (photo.pictureSize.value_or(0) >= kPhotoPictureRecordLength) {
-        whole.append(std::move(entry));
-      }
-    }
-    return whole;
-  } catch (const OpenError&) {
-    return PhotoList();
   }
 }

@@ -91,12 +91,3 @@ void lockDatabaseForUpdate(const std::string& path, ReplaceLock& lock, SaveOptio
 // PLTextException when the toolkit fails on a picture.
 void savePhotoDatabase(const PhotoList& list, const std::string& path,
                        const StoredDatabase* database = nullptr, const SaveOptions& options = {});
-
-// Reads the database in stream (opened for binary reading) and closes it. Every resource whose id
-// is a picture id of a photo number (4000 to 6000) and that holds at least a 160 × 160 record
-// becomes a photo: photoId = id - 2000,
-// an 8-bit 160 × 160 picture with the Palm palette. The list runs in the reverse of the file's
-// resource order. An empty list when the file cannot be read as a database or holds no photo.
-// Throws PLTextException only when memory for a picture runs out. PhotoCatalogue (which this
-// reads through) tells the two kinds of failure apart.
-PhotoList openPhotoDatabase(std::FILE* stream);

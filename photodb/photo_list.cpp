@@ -1,3 +1,4 @@
+// The editable list of photos a database is saved from.
 #include "photodb/photo_list.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ PhotoEntry& PhotoList::append(std::unique_ptr<PhotoEntry> entry) {
   }
   *slot = std::move(entry);
   return **slot;
-}
-
-PhotoEntry& PhotoList::prepend(std::unique_ptr<PhotoEntry> entry) {
-  entry->next = std::move(first_);
-  first_ = std::move(entry);
-  return *first_;
 }
 
 PhotoEntry* PhotoList::at(std::size_t position) const {

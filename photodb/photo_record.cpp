@@ -1,3 +1,4 @@
+// The Tbmp record of a photo: its bitmap header, byte order and packed pixels.
 #include "photodb/photo_record.h"
 
 #include <array>

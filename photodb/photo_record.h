@@ -106,19 +106,10 @@ constexpr std::uint32_t thumbnailRecordId(std::uint32_t photoId) {
 constexpr std::uint32_t pictureRecordId(std::uint32_t photoId) {
   return photoId + kPictureIdOffset;
 }
-// When building records: ids above 4000 are 160 × 160 pictures, all others 78 × 78 thumbnails.
-constexpr std::uint32_t recordSideForId(std::uint32_t id) {
-  return id > 4000 ? std::uint32_t{kPhotoSide} : kPhotoThumbnailSide;
-}
 // When opening a database: ids of 4000 and above are taken as pictures of photo id - 2000.
 constexpr bool isPictureRecordId(std::uint32_t id) {
   return id > 3999;
 }
 constexpr std::uint32_t photoIdForPictureRecord(std::uint32_t id) {
   return id - kPictureIdOffset;
-}
-// The record of resource id and length bytes is a photo's picture: a picture id holding at least
-// a whole 160 x 160 record. Its header is not consulted; the pixels are taken as 160 rows of 160.
-constexpr bool isPhotoPictureRecord(std::uint32_t id, std::uint32_t length) {
-  return isPictureRecordId(id) && length >= kPhotoPictureRecordLength;
 }

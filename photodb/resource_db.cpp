@@ -1,3 +1,4 @@
+// Palm OS resource databases in memory: header, records, reading and writing the file.
 #include "photodb/resource_db.h"
 
 #include <algorithm>
@@ -178,16 +179,6 @@ int dbSetCreator(ResourceDb* db, std::uint32_t creator) {
 
 ResourceEntry* dbFirstEntry(ResourceDb* db) {
   return dbLive(db) ? db->first : nullptr;
-}
-
-ResourceEntry* dbPopFirstEntry(ResourceDb* db) {
-  if (!dbLive(db) || db->first == nullptr) {
-    return nullptr;
-  }
-  ResourceEntry* entry = db->first;
-  db->first = entry->next;
-  entry->next = nullptr;
-  return entry;
 }
 
 ResourceEntry* dbFindEntry(ResourceDb* db, std::uint32_t type, std::uint32_t id) {
@@ -447,10 +438,6 @@ void entryClearData(ResourceEntry* entry) {
   entry->data = nullptr;
   entry->capacity = 0;
   entry->length = 0;
-}
-
-std::uint8_t* entryData(ResourceEntry* entry) {
-  return entryLive(entry) ? entry->data : nullptr;
 }
 
 ResourceEntry* entryNext(ResourceEntry* entry) {

@@ -101,9 +101,6 @@ int dbSetCreator(ResourceDb* db, std::uint32_t creator);  // 1 or 0
 // The first entry, or null.
 ResourceEntry* dbFirstEntry(ResourceDb* db);
 
-// Unlinks the first entry and hands it to the caller; null when the list is empty.
-ResourceEntry* dbPopFirstEntry(ResourceDb* db);
-
 // The first entry in list order with this type and the low 16 bits of id; null if none.
 ResourceEntry* dbFindEntry(ResourceDb* db, std::uint32_t type, std::uint32_t id);
 
@@ -169,7 +166,6 @@ int entryAppendData(ResourceEntry* entry, const void* bytes, std::uint32_t n);
 // capacity := length := 0. No tag check (a null entry is ignored).
 void entryClearData(ResourceEntry* entry);
 
-std::uint8_t* entryData(ResourceEntry* entry);   // data, or null
 ResourceEntry* entryNext(ResourceEntry* entry);  // next, or null
 
 // Releases the entry and its data; returns the entry that followed it. The tag is not cleared.

@@ -1,3 +1,4 @@
+// The size of an open file on POSIX systems.
 #include <sys/stat.h>
 
 #include "photodb/stream_size.h"

@@ -1,3 +1,4 @@
+// Memory blocks with a retry hook, and bounded copies.
 #include "support/memory.h"
 
 #include <cstdlib>

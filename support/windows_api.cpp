@@ -1,3 +1,4 @@
+// Conversions between UTF-8 and Windows' UTF-16, and Windows errors as errno values.
 #include "support/windows_api.h"
 
 #include <cerrno>

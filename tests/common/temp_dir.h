@@ -40,6 +40,27 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A test with a folder of its own, whose "tmp" folder is the system's temporary folder while the
+// test runs: the intermediate files a save makes land where the test sees them, and go with it.
+class TempFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "tmp");
+    const char* old = std::getenv(kTempFolderVariable);
+    oldTempFolder_ = old != nullptr ? old : "";
+    setEnvironment(kTempFolderVariable, (dir_ / "tmp").string().c_str());
+  }
+  void TearDown() override {
+    setEnvironment(kTempFolderVariable, oldTempFolder_.empty() ? nullptr : oldTempFolder_.c_str());
+  }
+
+  TempDir temp_;
+  std::filesystem::path dir_ = temp_.path();
+
+ private:
+  std::string oldTempFolder_;
+};
+
 inline std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -1,3 +1,4 @@
+// Creating bitmaps: sizes, row lengths, palettes and refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>

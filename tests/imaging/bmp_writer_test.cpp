@@ -1,3 +1,4 @@
+// Writing bitmaps as BMP files, at every depth, and the failures of writing.
 #include <gtest/gtest.h>
 
 #include <cstdio>

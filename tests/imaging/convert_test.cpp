@@ -1,3 +1,4 @@
+// Copying a bitmap to another depth: exact copies, widening and refusals.
 #include <gtest/gtest.h>
 
 #include <random>

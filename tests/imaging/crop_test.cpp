@@ -1,3 +1,4 @@
+// Cropping a bitmap: the rectangle kept at every depth, and rectangles refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ TEST_P(Crop, KeepsTheColumnsAndRowsInsideTheRectangle) {
   const CropCase& c = GetParam();
   const ToolkitBitmap original = randomBitmap(29, 7, c.bits);
   ToolkitBitmap bitmap = randomBitmap(29, 7, c.bits);
-  cropBitmap(bitmap, c.left, c.top, c.right, c.bottom);
+  cropBitmapInto(bitmap, bitmap, c.left, c.top, c.right, c.bottom);
   ASSERT_EQ(bitmapSize(bitmap), (BitmapSize{c.right - c.left, c.bottom - c.top}));
   EXPECT_EQ(bitmap.bitsPerPixel(), c.bits);
   EXPECT_EQ(bitmap.palette(), original.palette());
@@ -93,7 +94,7 @@ TEST(CropBitmap, RefusesARectangleOutsideOrEmpty) {
                           {32, 0, 0, 5, 11}, {32, 5, 0, 5, 5},  {32, 6, 0, 5, 5}};
   for (const CropCase& c : bad) {
     try {
-      cropBitmap(bitmap, c.left, c.top, c.right, c.bottom);
+      cropBitmapInto(bitmap, bitmap, c.left, c.top, c.right, c.bottom);
       ADD_FAILURE() << c.left << "," << c.top << "," << c.right << "," << c.bottom;
     } catch (const PLTextException& e) {
       EXPECT_EQ(e.code(), kToolkitErrArgument);

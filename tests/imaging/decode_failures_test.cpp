@@ -2,11 +2,6 @@
 // format, and pictures over the pixel budget, refused before anything large is allocated.
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -93,6 +88,18 @@ TEST(DecodeMetafile, APathNamingAMetafileIsRefusedWhateverItHolds) {
     EXPECT_NE(code, -1) << name;
     EXPECT_NE(message.find("metafile"), std::string::npos) << message;
     expectUntouched(bitmap);
+  }
+}
+
+TEST(DecodeMetafile, AFolderNamedLikeAMetafileDoesNotMakeItsPhotosOne) {
+  TempDir dir;
+  for (const char* folder : {"drawings.wmf", "Old.EMF.d"}) {
+    std::filesystem::create_directory(dir.path() / folder);
+    const std::string path =
+        dir.write(std::string(folder) + "/photo.png", readFixture("palette.png"));
+    ToolkitBitmap bitmap;
+    decodeImageFile(path, bitmap);
+    EXPECT_EQ(bitmap.bitsPerPixel(), 8) << path;
   }
 }
 
@@ -345,20 +352,14 @@ TEST_P(DecodeHugeHeader, IsRefusedWithCode10BeforeAnythingLargeIsAllocated) {
   // AddressSanitizer, which reserves terabytes of shadow memory): a decoder that asked for the
   // claimed picture's buffer first would fail with another code or die. (Windows has neither
   // fork() nor an address-space cap; there only the decode below runs.)
-#ifndef _WIN32
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-#if !defined(QUENDREL_NO_ADDRESS_SPACE_LIMIT)
-    capAddressSpaceAboveCurrentUse(std::uint64_t{256} << 20);
-#endif
-    ToolkitBitmap bitmap;
-    _exit(codeOfFile(file.path(), bitmap) == kToolkitErrNoMemory ? 0 : 1);
+  if (kTestsCanFork) {
+    EXPECT_TRUE(passesInChild(
+        [&] {
+          ToolkitBitmap bitmap;
+          return codeOfFile(file.path(), bitmap) == kToolkitErrNoMemory;
+        },
+        std::uint64_t{256} << 20));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-#endif
   ToolkitBitmap bitmap = sentinel();
   EXPECT_EQ(codeOfFile(file.path(), bitmap), kToolkitErrNoMemory);
   expectUntouched(bitmap);

@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 #ifdef QUENDREL_HAVE_LZMA
 #include <lzma.h>
 #endif
@@ -96,18 +91,14 @@ TEST_P(DecodeBomb, IsRefusedWithItsReasonWithinAFewHundredMegabytes) {
   ASSERT_FALSE(bytes.empty());
   const PictureSizeCheck acceptSize =
       c.callerLimit ? PictureSizeCheck(refuseAbove64Megapixels) : PictureSizeCheck();
-#if !defined(_WIN32) && !defined(QUENDREL_NO_ADDRESS_SPACE_LIMIT)
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    capAddressSpaceAboveCurrentUse(std::uint64_t{256} << 20);
-    const Outcome outcome = decodeBytes(bytes, acceptSize);
-    _exit(outcome.code == c.code && outcome.text == c.text ? 0 : 1);
+  if (kCanCapAddressSpace) {
+    EXPECT_TRUE(passesInChild(
+        [&] {
+          const Outcome outcome = decodeBytes(bytes, acceptSize);
+          return outcome.code == c.code && outcome.text == c.text;
+        },
+        std::uint64_t{256} << 20));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-#endif
   const Outcome outcome = decodeBytes(bytes, acceptSize);
   EXPECT_EQ(outcome.code, c.code);
   EXPECT_EQ(outcome.text, c.text);

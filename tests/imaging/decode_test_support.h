@@ -3,10 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -18,25 +14,6 @@
 #include "imaging/toolkit.h"
 #include "tests/common/platform.h"
 #include "tests/common/temp_dir.h"
-
-#ifndef _WIN32
-// Caps this process's address space at what it uses now plus headroom bytes, so that a decoder
-// allocating for a huge picture fails instead of succeeding on a large machine. For a child made
-// by fork(), never under AddressSanitizer.
-inline void capAddressSpaceAboveCurrentUse(std::uint64_t headroom) {
-  long pages = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld", &pages) != 1) {
-      pages = 0;
-    }
-    std::fclose(statm);
-  }
-  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                     static_cast<rlim_t>(headroom);
-  const rlimit limit{cap, cap};
-  setrlimit(RLIMIT_AS, &limit);
-}
-#endif
 
 struct Bgra {
   int b = 0;

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "imaging/toolkit.h"
+#include "tests/common/platform.h"
 
 namespace {
+
+constexpr const char* kKeptOnWindows =
+    "only Windows keeps released blocks; elsewhere they go back to the system";
 
 // Sizes no other test asks for, so that blocks kept from other tests do not match.
 constexpr std::size_t kLarge = (std::size_t{3} << 20) + 4321;
@@ -23,8 +27,8 @@ TEST(PixelMemory, HoldsWhatWasAskedForAndIsReleased) {
   }
 }
 
-#ifdef _WIN32
 TEST(PixelMemory, ALargeBlockReleasedIsGivenAgainForTheSameSizeOnly) {
+  QUENDREL_ONLY_ON_WINDOWS(kKeptOnWindows);
   void* first = allocatePixelMemory(kLarge);
   releasePixelMemory(first, kLarge);
   void* other = allocatePixelMemory(kLarge + 64);
@@ -36,6 +40,7 @@ TEST(PixelMemory, ALargeBlockReleasedIsGivenAgainForTheSameSizeOnly) {
 }
 
 TEST(PixelMemory, OnlyTheLastSixReleasedAreKept) {
+  QUENDREL_ONLY_ON_WINDOWS(kKeptOnWindows);
   std::vector<void*> released;
   for (int i = 0; i < 7; ++i) {
     released.push_back(allocatePixelMemory(kLarge + 128));
@@ -55,6 +60,4 @@ TEST(PixelMemory, OnlyTheLastSixReleasedAreKept) {
     releasePixelMemory(memory, kLarge + 128);
   }
 }
-#endif
-
 }  // namespace

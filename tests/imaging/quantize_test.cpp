@@ -1,3 +1,4 @@
+// Quantizing to a palette with error diffusion, against the Palm palette.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Box resizing: sizes, lines, threads and a slow reference rule.
 #include <gtest/gtest.h>
 
 #include <cmath>

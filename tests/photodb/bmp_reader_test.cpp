@@ -1,3 +1,4 @@
+// Reading BMP files back row by row: which files are accepted, and the failures.
 #include "photodb/bmp_reader.h"
 
 #include <gtest/gtest.h>

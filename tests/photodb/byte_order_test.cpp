@@ -1,3 +1,4 @@
+// Big-endian reads and writes, and four-character codes.
 #include "photodb/byte_order.h"
 
 #include <gtest/gtest.h>

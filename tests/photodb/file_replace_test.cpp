@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -452,61 +453,79 @@ TEST_F(FileReplaceTest, AWaiterGetsTheLockWhenItIsReleasedAndHoldsARealOne) {
   EXPECT_EQ(names().count(".photos.pdb.lock"), 1u);
 }
 
-// The holder releases (removing its lock file) just after the next program opened that file and
-// before it locks it: the lock it then gets is on a removed file, which must not count.
-class HolderLeavesAfterOpen : public FileCalls {
+// The platform's calls with a change to how a lock's file is opened, and what it does to the lock.
+struct LockOpenCase {
+  const char* name;
+  // Opens the lock's file at path; earlier is a lock another program held when this one started
+  // (it is not held when the case takes none).
+  std::function<NativeHandle(const fs::path& path, bool create, ReplaceLock& earlier)> open;
+  bool earlierHolder;  // whether another program holds the lock as the case begins
+  bool othersUseIt;    // whether the program refused afterwards opens through the change too
+};
+void PrintTo(const LockOpenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LockOpenCalls : public FileCalls {
  public:
-  explicit HolderLeavesAfterOpen(ReplaceLock& holder) : holder_(&holder) {}
+  LockOpenCalls(const LockOpenCase& change, ReplaceLock& earlier)
+      : change_(change), earlier_(earlier) {}
   NativeHandle openForLock(const fs::path& path, bool create) override {
-    const NativeHandle handle = FileCalls::openForLock(path, create);
-    if (holder_ != nullptr) {
-      std::exchange(holder_, nullptr)->release();
-    }
-    return handle;
+    return change_.open(path, create, earlier_);
   }
 
  private:
-  ReplaceLock* holder_;
+  const LockOpenCase& change_;
+  ReplaceLock& earlier_;
 };
 
-TEST_F(FileReplaceTest, ALockOnALockFileRemovedMeanwhileDoesNotCount) {
-  writeFile(db_, "old");
-  ReplaceLock first;
-  ASSERT_TRUE(first.acquire(db_.string()));
-  HolderLeavesAfterOpen calls(first);
-  ReplaceLock second;
-  ASSERT_TRUE(second.acquire(db_.string(), std::chrono::seconds(5), calls));
-  ReplaceLock third;
-  EXPECT_FALSE(third.acquire(db_.string(), std::chrono::milliseconds(100)))
-      << "the second program holds the lock beside the file";
-  EXPECT_EQ(errno, EWOULDBLOCK);
-}
+class LockOpen : public FileReplaceTest, public testing::WithParamInterface<LockOpenCase> {};
 
-// A folder that takes no new file: the file itself carries the lock.
-class NoNewFiles : public FileCalls {
- public:
-  NativeHandle openForLock(const fs::path& path, bool create) override {
-    if (create) {
-      errno = EACCES;
-      return kNoHandle;
-    }
-    return FileCalls::openForLock(path, create);
+TEST_P(LockOpen, OneProgramHoldsTheLockAndTheNextGetsItOnRelease) {
+  const LockOpenCase& c = GetParam();
+  writeFile(db_, "old");
+  ReplaceLock earlier;
+  if (c.earlierHolder) {
+    ASSERT_TRUE(earlier.acquire(db_.string()));
   }
-};
-
-TEST_F(FileReplaceTest, InAFolderThatTakesNoFileTheFileItselfIsLocked) {
-  writeFile(db_, "old");
-  NoNewFiles calls;
-  ReplaceLock first;
-  ASSERT_TRUE(first.acquire(db_.string(), kReplaceLockWait, calls));
-  EXPECT_TRUE(first.held());
-  ReplaceLock second;
-  EXPECT_FALSE(second.acquire(db_.string(), std::chrono::milliseconds(100), calls));
+  LockOpenCalls calls(c, earlier);
+  ReplaceLock holder;
+  ASSERT_TRUE(holder.acquire(db_.string(), std::chrono::seconds(5), calls));
+  EXPECT_TRUE(holder.held());
+  FileCalls& otherCalls = c.othersUseIt ? static_cast<FileCalls&>(calls) : platformFileCalls();
+  ReplaceLock other;
+  EXPECT_FALSE(other.acquire(db_.string(), std::chrono::milliseconds(100), otherCalls))
+      << "the lock is held beside the file or on it";
   EXPECT_EQ(errno, EWOULDBLOCK);
-  first.release();
+  holder.release();
   EXPECT_TRUE(fs::exists(db_)) << "the file itself is never removed";
-  EXPECT_TRUE(second.acquire(db_.string(), std::chrono::milliseconds(100), calls));
+  EXPECT_TRUE(other.acquire(db_.string(), std::chrono::milliseconds(100), otherCalls));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockOpen,
+    testing::Values(
+        // The holder releases (removing its lock file) just after the next program opened that
+        // file and before it locks it: the lock it then gets is on a removed file, which must not
+        // count.
+        LockOpenCase{"HolderLeavesAfterOpen",
+                     [](const fs::path& path, bool create, ReplaceLock& earlier) {
+                       const NativeHandle handle = platformFileCalls().openForLock(path, create);
+                       earlier.release();
+                       return handle;
+                     },
+                     true, false},
+        // A folder that takes no new file: the file itself carries the lock.
+        LockOpenCase{"NoNewFiles",
+                     [](const fs::path& path, bool create, ReplaceLock&) {
+                       if (create) {
+                         errno = EACCES;
+                         return kNoHandle;
+                       }
+                       return platformFileCalls().openForLock(path, create);
+                     },
+                     false, true}),
+    [](const testing::TestParamInfo<LockOpenCase>& info) { return info.param.name; });
 
 // --- The file is replaced only while it is the one that was read --------------------------------
 

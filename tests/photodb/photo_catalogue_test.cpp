@@ -1,9 +1,6 @@
 // Opening a database as photos: which records make a photo, which photos are damaged and why,
 // what is refused as no database, and a save that writes back every record it does not rebuild.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,26 +102,12 @@ std::unique_ptr<PhotoEntry> grey160(std::int32_t photoId, std::uint8_t level) {
   return photo;
 }
 
-class PhotoCatalogueTest : public testing::Test {
+class PhotoCatalogueTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(dir_ / "tmp");
-    const char* old = std::getenv(kTempFolderVariable);
-    oldTmpdir_ = old != nullptr ? old : "";
-    setEnvironment(kTempFolderVariable, (dir_ / "tmp").string().c_str());
-  }
-  void TearDown() override {
-    setEnvironment(kTempFolderVariable, oldTmpdir_.empty() ? nullptr : oldTmpdir_.c_str());
-  }
-
   std::string write(const std::string& name, const Bytes& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
     return (dir_ / name).string();
   }
-
-  TempDir temp_;
-  fs::path dir_ = temp_.path();
-  std::string oldTmpdir_;
 };
 
 // --- Which photos are damaged, and how ---------------------------------------------------------
@@ -367,18 +350,18 @@ std::vector<RefusalCase> refusalCases() {
          return fileOf(dir, databaseFile({{kTbmp, 1, Bytes(70000, 'x')}}));
        },
        OpenError::Kind::kNotDatabase, "not a photo database"}};
-#ifndef _WIN32
-  // a FIFO without a writer would keep an open for reading waiting for ever
-  cases.push_back({"Fifo",
-                   [](const fs::path& dir) {
-                     const fs::path fifo = dir / "fifo.pdb";
-                     EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-                     return fifo.string();
-                   },
-                   OpenError::Kind::kNotDatabase, "not a regular file"});
-  cases.push_back({"Device", [](const fs::path&) { return std::string("/dev/null"); },
-                   OpenError::Kind::kNotDatabase, "not a regular file"});
-#endif
+  if (!kTestsOnWindows) {
+    // a FIFO without a writer would keep an open for reading waiting for ever
+    cases.push_back({"Fifo",
+                     [](const fs::path& dir) {
+                       const fs::path fifo = dir / "fifo.pdb";
+                       EXPECT_TRUE(makeFifo(fifo));
+                       return fifo.string();
+                     },
+                     OpenError::Kind::kNotDatabase, "not a regular file"});
+    cases.push_back({"Device", [](const fs::path&) { return std::string("/dev/null"); },
+                     OpenError::Kind::kNotDatabase, "not a regular file"});
+  }
   return cases;
 }
 

@@ -1,7 +1,5 @@
 // Saving a photo list as a database and opening it again.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -58,23 +56,9 @@ Paint gradient(int seed) {
   };
 }
 
-class PhotoDatabaseTest : public testing::Test {
+// The intermediate BMP goes to the system's temporary folder: the fixture points it at ours.
+class PhotoDatabaseTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(dir_ / "tmp");
-    // The intermediate BMP goes to the system's temporary folder: point it at ours to see it.
-    const char* old = std::getenv(kTempFolderVariable);
-    oldTmpdir_ = old != nullptr ? old : "";
-    setEnvironment(kTempFolderVariable, (dir_ / "tmp").string().c_str());
-  }
-  void TearDown() override {
-    if (oldTmpdir_.empty()) {
-      setEnvironment(kTempFolderVariable, nullptr);
-    } else {
-      setEnvironment(kTempFolderVariable, oldTmpdir_.c_str());
-    }
-  }
-
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::set<std::string> filesLeft() const {
@@ -87,13 +71,24 @@ class PhotoDatabaseTest : public testing::Test {
     return names;
   }
 
+  // The photos of the saved file whose pictures are whole, as a phone shows them; none when the
+  // file is no photo database.
   PhotoList open(const std::string& name) {
-    return openPhotoDatabase(std::fopen(path(name).c_str(), "rb"));
+    try {
+      const PhotoCatalogue catalogue = PhotoCatalogue::open(path(name), false);
+      PhotoList all = catalogue.photoList();
+      PhotoList whole;
+      for (const CataloguedPhoto& photo : catalogue.photos()) {
+        std::unique_ptr<PhotoEntry> entry = all.remove(0);
+        if (photo.pictureSize.value_or(0) >= kPhotoPictureRecordLength) {
+          whole.append(std::move(entry));
+        }
+      }
+      return whole;
+    } catch (const OpenError&) {
+      return PhotoList();
+    }
   }
-
-  TempDir temp_;
-  fs::path dir_ = temp_.path();
-  std::string oldTmpdir_;
 };
 
 class SavedSize : public PhotoDatabaseTest, public testing::WithParamInterface<int> {};
@@ -351,14 +346,10 @@ TEST_P(ReplaceExisting, TheFileGetsTheNewPhotosAndKeepsItsLinksAndMode) {
   const fs::path real = dir_ / "backup" / "kesvarinoplet.pdb";
   std::ofstream(real) << "old photos";
   fs::permissions(real, c.mode);
-#ifndef _WIN32
-  const bool asRoot = geteuid() == 0;
+  const bool asRoot = runningAsRoot();
   if (asRoot) {
-    ASSERT_EQ(chown(real.c_str(), 1234, 1234), 0);
+    ASSERT_TRUE(giveFileTo(real, 1234, 1234));
   }
-#else
-  const bool asRoot = false;
-#endif
   if (c.hardLinked) {
     fs::create_hard_link(real, dir_ / "backup" / "second-name.pdb");
   }
@@ -367,8 +358,8 @@ TEST_P(ReplaceExisting, TheFileGetsTheNewPhotosAndKeepsItsLinksAndMode) {
     saved = dir_ / "phone.pdb";
     fs::create_symlink("backup/kesvarinoplet.pdb", saved);
   }
-  struct stat before {};
-  ASSERT_EQ(stat(real.string().c_str(), &before), 0);
+  const FileOwnership before = fileOwnership(real);
+  ASSERT_NE(before.fileNumber, 0u);
 
   PhotoList list;
   list.append(makePhoto(2001, gradient(4)));
@@ -378,18 +369,18 @@ TEST_P(ReplaceExisting, TheFileGetsTheNewPhotosAndKeepsItsLinksAndMode) {
   EXPECT_EQ(written.size(), 80u + 31736u);
   EXPECT_EQ(written.substr(60, 8), "imdbVkrm");
   EXPECT_EQ(fs::status(real).permissions(), c.mode);
-  struct stat after {};
-  ASSERT_EQ(stat(real.string().c_str(), &after), 0);
+  const FileOwnership after = fileOwnership(real);
+  ASSERT_NE(after.fileNumber, 0u);
   if (asRoot) {
-    EXPECT_EQ(after.st_uid, 1234u);
-    EXPECT_EQ(after.st_gid, 1234u);
+    EXPECT_EQ(after.user, 1234);
+    EXPECT_EQ(after.group, 1234);
   }
   if (c.throughSymlink) {
     ASSERT_TRUE(fs::is_symlink(saved)) << "the link stays a link";
     EXPECT_EQ(fs::read_symlink(saved), fs::path("backup/kesvarinoplet.pdb"));
   }
   if (c.hardLinked) {
-    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(after.fileNumber, before.fileNumber) << "the same file, written in place";
     EXPECT_EQ(fs::hard_link_count(real), 2u);
     EXPECT_EQ(readFile(dir_ / "backup" / "second-name.pdb"), written);
   }
@@ -704,8 +695,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "that is long enough to fill a header and more.")}),
     [](const testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
 
-TEST_F(PhotoDatabaseTest, OpenOfANullStreamIsEmpty) {
-  EXPECT_TRUE(openPhotoDatabase(nullptr).empty());
+TEST_F(PhotoDatabaseTest, OpenOfANullStreamIsAnOpenError) {
+  EXPECT_THROW(PhotoCatalogue::open(nullptr, std::string(), false), OpenError);
 }
 
 // --- Stored pictures saved again ----------------------------------------------------------------

@@ -1,3 +1,4 @@
+// Photo records: lengths, the bitmap header in file order, packed pixels and record ids.
 #include "photodb/photo_record.h"
 
 #include <gtest/gtest.h>
@@ -136,13 +137,6 @@ TEST(RecordIds, ThumbnailIsThePhotoIdAndPictureTwoThousandMore) {
   EXPECT_EQ(pictureRecordId(2001), 4001u);
   EXPECT_EQ(thumbnailRecordId(4000), 4000u);
   EXPECT_EQ(pictureRecordId(4000), 6000u);
-}
-
-TEST(RecordIds, BuildingSizesFollowTheIdAlone) {
-  EXPECT_EQ(recordSideForId(2001), 78u);
-  EXPECT_EQ(recordSideForId(4000), 78u);  // the thumbnail of photo 4000
-  EXPECT_EQ(recordSideForId(4001), 160u);
-  EXPECT_EQ(recordSideForId(6000), 160u);
 }
 
 TEST(RecordIds, OpeningTakesIds4000AndAboveAsPictures) {

@@ -77,7 +77,6 @@ TEST(TagChecks, NullAndForeignDatabasesGiveTheFailureValueAndChangeNothing) {
     EXPECT_EQ(dbSetType(db, 1), 0);
     EXPECT_EQ(dbSetCreator(db, 1), 0);
     EXPECT_EQ(dbFirstEntry(db), nullptr);
-    EXPECT_EQ(dbPopFirstEntry(db), nullptr);
     EXPECT_EQ(dbFindEntry(db, 1, 1), nullptr);
     EXPECT_EQ(dbAddEntry(db, nullptr), 0);
     EXPECT_EQ(dbRemoveEntry(db, stray), nullptr);
@@ -99,7 +98,6 @@ TEST(TagChecks, NullAndForeignEntriesGiveTheFailureValue) {
   const std::uint8_t byte = 7;
   for (ResourceEntry* entry : {static_cast<ResourceEntry*>(nullptr), foreign}) {
     EXPECT_EQ(entryAppendData(entry, &byte, 1), 0);
-    EXPECT_EQ(entryData(entry), nullptr);
     EXPECT_EQ(entryNext(entry), nullptr);
     EXPECT_EQ(entryFree(entry), nullptr);
   }
@@ -118,7 +116,7 @@ TEST(EntryCreate, EntryHoldsItsInitialStorageInTheSameAllocation) {
   EXPECT_EQ(entry->length, 0u);
   EXPECT_EQ(entry->dataOffset, 0u);
   EXPECT_EQ(entry->next, nullptr);
-  EXPECT_EQ(entryData(entry.get()), reinterpret_cast<std::uint8_t*>(entry.get() + 1));
+  EXPECT_EQ(entry->data, reinterpret_cast<std::uint8_t*>(entry.get() + 1));
 }
 
 TEST(EntryCreate, CapacityTooLargeForOneAllocationIsRefused) {
@@ -127,18 +125,18 @@ TEST(EntryCreate, CapacityTooLargeForOneAllocationIsRefused) {
 
 TEST(EntryAppendData, FillsTheInitialStorageThenGrowsToExactlyTheNeededSize) {
   EntryPtr entry{entryCreate(1, 1, 4)};
-  std::uint8_t* initial = entryData(entry.get());
+  std::uint8_t* initial = entry->data;
   EXPECT_EQ(entryAppendData(entry.get(), "ab", 2), 1);
   EXPECT_EQ(entryAppendData(entry.get(), "cd", 2), 1);
-  EXPECT_EQ(entryData(entry.get()), initial);
+  EXPECT_EQ(entry->data, initial);
   EXPECT_EQ(entry->capacity, 4u);
   EXPECT_EQ(entryAppendData(entry.get(), "efg", 3), 1);
-  EXPECT_NE(entryData(entry.get()), initial);
+  EXPECT_NE(entry->data, initial);
   EXPECT_EQ(entry->capacity, 7u);
   EXPECT_EQ(entry->length, 7u);
   EXPECT_EQ(entryAppendData(entry.get(), "hi", 2), 1);  // a separate block grows in place
   EXPECT_EQ(entry->capacity, 9u);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(entryData(entry.get())), 9), "abcdefghi");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(entry->data), 9), "abcdefghi");
 }
 
 TEST(EntryAppendData, ZeroBytesChangeNothing) {
@@ -161,12 +159,12 @@ TEST(EntryClearData, ReleasesAGrownBlockAndEmptiesTheEntry) {
   EntryPtr entry{entryCreate(1, 1, 1)};
   ASSERT_EQ(entryAppendData(entry.get(), "abc", 3), 1);
   entryClearData(entry.get());
-  EXPECT_EQ(entryData(entry.get()), nullptr);
+  EXPECT_EQ(entry->data, nullptr);
   EXPECT_EQ(entry->capacity, 0u);
   EXPECT_EQ(entry->length, 0u);
   EXPECT_EQ(entryAppendData(entry.get(), "z", 1), 1);  // appending after a clear allocates
   EXPECT_EQ(entry->length, 1u);
-  EXPECT_EQ(entryData(entry.get())[0], 'z');
+  EXPECT_EQ(entry->data[0], 'z');
   entryClearData(nullptr);
 }
 
@@ -174,7 +172,7 @@ TEST(EntryClearData, NeverReleasesTheInitialStorage) {
   EntryPtr entry{entryCreate(1, 1, 8)};
   ASSERT_EQ(entryAppendData(entry.get(), "abc", 3), 1);
   entryClearData(entry.get());  // ASan would report a free of the entry's own storage
-  EXPECT_EQ(entryData(entry.get()), nullptr);
+  EXPECT_EQ(entry->data, nullptr);
 }
 
 TEST(EntryFree, ReturnsTheFollowingEntry) {
@@ -199,19 +197,6 @@ TEST_F(PlacementAtEnd, FindEntryComparesTypeAndTheLow16BitsOfTheId) {
   EXPECT_EQ(dbFindEntry(db.get(), fourCharCode("Tbmp"), 0x10000u + 4001), c);
   EXPECT_EQ(dbFindEntry(db.get(), fourCharCode("tAIB"), 4001), b);
   EXPECT_EQ(dbFindEntry(db.get(), fourCharCode("Tbmp"), 4002), nullptr);
-}
-
-TEST_F(PlacementAtEnd, PopFirstEntryHandsTheEntryToTheCaller) {
-  ResourceDbPtr db{dbCreate()};
-  EXPECT_EQ(dbPopFirstEntry(db.get()), nullptr);
-  ResourceEntry* a = entryCreate(1, 1, 0);
-  ResourceEntry* b = entryCreate(1, 2, 0);
-  dbAddEntry(db.get(), a);
-  dbAddEntry(db.get(), b);
-  EntryPtr popped{dbPopFirstEntry(db.get())};
-  EXPECT_EQ(popped.get(), a);
-  EXPECT_EQ(dbFirstEntry(db.get()), b);
-  EXPECT_EQ(popped->next, nullptr);
 }
 
 TEST_F(PlacementAtEnd, RemoveEntryUnlinksReleasesAndReturnsTheFollowingEntry) {

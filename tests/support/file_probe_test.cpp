@@ -1,3 +1,4 @@
+// Whether a path names an existing file.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Memory blocks, the retry hook and bounded copies.
 #include "support/memory.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Faces found by dlib's detectors on a reduced copy of the picture.
 #include "faces/face_finder.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <dlib/dnn.h>
 #include <dlib/image_processing/frontal_face_detector.h>
@@ -53,20 +55,52 @@ const FaceNet* loadedNet() {
   return net.get();
 }
 
-// This thread's copy of the CNN: a dlib network keeps its layers' outputs while it runs, so each
-// thread needs its own. nullptr without a model.
-FaceNet* threadNet() {
-  thread_local std::unique_ptr<FaceNet> net =
-      loadedNet() != nullptr ? std::make_unique<FaceNet>(*loadedNet()) : nullptr;
-  return net.get();
+// Copies of a prototype handed to one caller at a time: dlib's detectors keep scratch state while
+// they run, so threads cannot share one, and building one from scratch is slow. Copies are kept
+// for reuse rather than held per thread: MinGW places thread_local objects without the alignment
+// dlib's SIMD matrices need.
+template <typename Detector>
+class DetectorPool {
+ public:
+  explicit DetectorPool(const Detector& prototype) : prototype_(prototype) {}
+
+  // A detector of the caller's own until the returned holder goes.
+  auto borrow() {
+    std::unique_ptr<Detector> detector;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        detector = std::move(idle_.back());
+        idle_.pop_back();
+      }
+    }
+    if (!detector) {
+      detector = std::make_unique<Detector>(prototype_);
+    }
+    auto giveBack = [this](Detector* used) {
+      const std::lock_guard lock(mutex_);
+      idle_.emplace_back(used);
+    };
+    return std::unique_ptr<Detector, decltype(giveBack)>(detector.release(), giveBack);
+  }
+
+ private:
+  const Detector& prototype_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Detector>> idle_;
+};
+
+DetectorPool<FaceNet>* netPool() {
+  static const std::unique_ptr<DetectorPool<FaceNet>> pool =
+      loadedNet() != nullptr ? std::make_unique<DetectorPool<FaceNet>>(*loadedNet()) : nullptr;
+  return pool.get();
 }
 
-// This thread's copy of the HOG detector, which keeps scratch state while it scans. The detector
-// is built once (from dlib's own description, which takes a good part of a second) and copied.
-dlib::frontal_face_detector& threadHog() {
+DetectorPool<dlib::frontal_face_detector>& hogPool() {
+  // Built once from dlib's own description, which takes a good part of a second.
   static const dlib::frontal_face_detector built = dlib::get_frontal_face_detector();
-  thread_local dlib::frontal_face_detector detector = built;
-  return detector;
+  static DetectorPool<dlib::frontal_face_detector> pool(built);
+  return pool;
 }
 
 // picture at a size whose longer side is side (smaller or larger), as dlib's RGB image. A small
@@ -114,7 +148,7 @@ std::vector<dlib::rectangle> cnnFaces(FaceNet& net, RgbImage& image) {
 }  // namespace
 
 bool faceModelAvailable() {
-  return threadNet() != nullptr;
+  return loadedNet() != nullptr;
 }
 
 std::vector<FaceBox> findFaces(const ToolkitBitmap& picture, const FaceSearchOptions& options) {
@@ -125,12 +159,12 @@ std::vector<FaceBox> findFaces(const ToolkitBitmap& picture, const FaceSearchOpt
   std::vector<dlib::rectangle> found;
   if (options.hogSide > 0) {
     image = reducedCopy(picture, options.hogSide);
-    found = threadHog()(image);
+    found = (*hogPool().borrow())(image);
   }
   if (found.empty() && options.cnnSide > 0) {
-    if (FaceNet* net = threadNet()) {
+    if (DetectorPool<FaceNet>* pool = netPool()) {
       image = reducedCopy(picture, options.cnnSide);
-      found = cnnFaces(*net, image);
+      found = cnnFaces(*pool->borrow(), image);
     }
   }
   std::vector<FaceBox> faces;

@@ -4,11 +4,13 @@
 # read through faces/model_data_windows.cpp as the programs read theirs.
 #
 # QUENDREL_DLIB_EXAMPLES names dlib's examples/faces folder (pictures, training.xml, testing.xml);
-# a Windows build finds it in the codec prefix.
+# by default the one of scripts/dlib-data (QUENDREL_DLIB_DATA_DIR), else the codec prefix's.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QUENDREL_LINK_TEST_DLIB REQUIRED IMPORTED_TARGET dlib-1)
 set(QUENDREL_DLIB_EXAMPLES "" CACHE PATH "dlib's examples/faces folder, for the dlib link test")
-if(WIN32 AND NOT QUENDREL_DLIB_EXAMPLES)
+if(NOT QUENDREL_DLIB_EXAMPLES AND QUENDREL_DLIB_DATA_DIR)
+  set(QUENDREL_DLIB_EXAMPLES ${QUENDREL_DLIB_DATA_DIR}/faces)
+elseif(NOT QUENDREL_DLIB_EXAMPLES AND WIN32)
   set(QUENDREL_DLIB_EXAMPLES ${QUENDREL_WINDOWS_PREFIX}/share/dlib/examples/faces)
 endif()
 

@@ -97,7 +97,7 @@ void recordBoxes(const std::string& picture, const char* detector,
   if (file == nullptr || *file == '\0') {
     return;
   }
-  std::ofstream out(file, std::ios::app);
+  std::ofstream out(file, std::ios::app | std::ios::binary);  // the same line ends everywhere
   for (const auto& box : boxes) {
     out << picture << ' ' << detector << ' ' << box.left() << ' ' << box.top() << ' ' << box.right()
         << ' ' << box.bottom() << '\n';

@@ -20,6 +20,12 @@ PhotoEntry& PhotoList::append(std::unique_ptr<PhotoEntry> entry) {
   return **slot;
 }
 
+PhotoEntry& PhotoList::prepend(std::unique_ptr<PhotoEntry> entry) {
+  entry->next = std::move(first_);
+  first_ = std::move(entry);
+  return *first_;
+}
+
 PhotoEntry* PhotoList::at(std::size_t position) const {
   PhotoEntry* entry = first_.get();
   for (std::size_t i = 0; entry != nullptr && i < position; ++i) {

@@ -56,6 +56,8 @@ class PhotoList {
 
   // Appends entry at the end and returns it.
   PhotoEntry& append(std::unique_ptr<PhotoEntry> entry);
+  // Puts entry in front of the first and returns it.
+  PhotoEntry& prepend(std::unique_ptr<PhotoEntry> entry);
   // The entry at position (0 = first), or null when the list has position or fewer entries.
   PhotoEntry* at(std::size_t position) const;
   // Takes the entry at position out of the list and returns it (its next is empty); null when

@@ -1,3 +1,4 @@
+// quendrel-cli's --frame option and frame command: where each photo's square starts.
 #include "cli/frame_command.h"
 
 #include <cmath>

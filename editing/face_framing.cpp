@@ -1,3 +1,4 @@
+// The zoom and pan that frame a face box as head and shoulders in the 160 × 160 square.
 #include "editing/face_framing.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The CNN face model read from its file, beside the program or under the install prefix.
 #include <fstream>
 #include <iterator>
 #include <system_error>

@@ -1,3 +1,4 @@
+// Sizes and pictures at the display's scale: the layer's 96-dpi pixels to device pixels and back.
 #include "ui/display_scale.h"
 
 #include <algorithm>

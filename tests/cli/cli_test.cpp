@@ -2,10 +2,6 @@
 // Independent tools check what it writes: Perl's Palm::PDB lists the resources, netpbm's
 // palmtopnm decodes a record.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <sys/wait.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,10 +72,7 @@ class CliTest : public testing::Test {
                                 commandLine + " ) >" + quote((dir_ / "out.txt").string()) + " 2>" +
                                 quote((dir_ / "err.txt").string());
     ProcessResult run;
-#ifndef _WIN32
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-#endif
+    run.status = shellStatus(command);
     run.out = readFile(dir_ / "out.txt");
     run.err = readFile(dir_ / "err.txt");
     fs::remove(dir_ / "out.txt");
@@ -104,9 +97,7 @@ class CliTest : public testing::Test {
     return (dir_ / name).string();
   }
 
-  std::string path(const std::string& name) const {
-    return (dir_ / name).string();
-  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Every file left in the temporary folder and the output folder besides the expected ones.
   std::set<std::string> strayFiles(const std::set<std::string>& expected) {
@@ -392,9 +383,9 @@ TEST_P(CliFailure, GivesOneLineAndAStatus) {
   std::ofstream(path("empty.pdb"));
   std::ofstream(path("zeros.pdb"), std::ios::binary) << std::string(200, '\0');
   fs::create_directory(path("folder.pdb"));
-#ifndef _WIN32
-  ASSERT_EQ(mkfifo(path("fifo.pdb").c_str(), 0600), 0);
-#endif
+  if (!kTestsOnWindows) {
+    ASSERT_TRUE(makeFifo(path("fifo.pdb")));
+  }
   const ProcessResult run = cli(GetParam().args);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
@@ -536,11 +527,7 @@ TEST_F(CliTest, SaveIntoAFolderThatCannotBeWrittenFails) {
   fs::create_directories(path("locked"));
   std::ofstream(path("locked/db.pdb")) << "old contents";
   fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-#ifndef _WIN32
-  const bool root = geteuid() == 0;
-#else
-  const bool root = false;
-#endif
+  const bool root = runningAsRoot();
   const std::string target = root ? "/proc/quendrel-test.pdb" : path("locked/db.pdb");
   const ProcessResult run = cli({"make", target, a});
   EXPECT_EQ(run.status, 3);
@@ -1024,11 +1011,7 @@ TEST_F(CliTest, AnUnreadableImageLeadsWithTheCause) {
   const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
   fs::copy_file(a, path("secret.png"));
   fs::permissions(path("secret.png"), fs::perms::none);
-#ifndef _WIN32
-  const bool root = geteuid() == 0;
-#else
-  const bool root = false;
-#endif
+  const bool root = runningAsRoot();
   // Permissions do not stop root; a write-only file of /proc does.
   const std::string secret = root ? "/proc/sys/vm/compact_memory" : "secret.png";
   const ProcessResult crop = cli({"crop", secret, "out.png"});

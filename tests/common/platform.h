@@ -176,3 +176,15 @@ inline bool makeFifo(const std::filesystem::path& path) {
   return mkfifo(path.c_str(), 0600) == 0;
 #endif
 }
+
+// Runs command through the system's shell and gives its exit status, or 1000 plus the signal
+// that ended it; -1 on Windows, whose tests that need a POSIX shell are skipped.
+inline int shellStatus(const std::string& command) {
+#ifdef _WIN32
+  static_cast<void>(command);
+  return -1;
+#else
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+#endif
+}

@@ -1,3 +1,4 @@
+// Tests of the zoom, pan, step and crop arithmetic of the photo being edited.
 #include <gtest/gtest.h>
 
 #include <ostream>

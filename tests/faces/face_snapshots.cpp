@@ -1,3 +1,4 @@
+// Snapshot-like photos made at test time from dlib's example faces, for the tests and the bench.
 #include "tests/faces/face_snapshots.h"
 
 #include <algorithm>

@@ -2,9 +2,13 @@
 // snapshot-like photos made from dlib's example faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -18,11 +22,27 @@ namespace {
 using test_files::readFile;
 
 // A database's bytes without the creation and modification dates, which differ between runs.
-std::string withoutDates(std::string database) {
-  if (database.size() >= 48) {
-    std::fill(database.begin() + 36, database.begin() + 48, '\0');
+// The records of a database by type and id, each with its bytes. Records are added at
+// pseudo-random places, so two databases with the same photos differ in record order, never in
+// what each record holds.
+std::map<std::pair<std::string, int>, std::string> recordsOf(const std::string& database) {
+  std::map<std::pair<std::string, int>, std::string> records;
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(database.at(at)); };
+  const std::size_t count = byte(76) << 8 | byte(77);
+  std::vector<std::tuple<std::size_t, std::string, int>> entries;  // offset, type, id
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = 78 + i * 10;
+    const std::size_t offset = static_cast<std::size_t>(byte(at + 6)) << 24 | byte(at + 7) << 16 |
+                               byte(at + 8) << 8 | byte(at + 9);
+    entries.emplace_back(offset, database.substr(at, 4), byte(at + 4) << 8 | byte(at + 5));
   }
-  return database;
+  std::sort(entries.begin(), entries.end());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& [offset, type, id] = entries[i];
+    const std::size_t end = i + 1 < entries.size() ? std::get<0>(entries[i + 1]) : database.size();
+    records[{type, id}] = database.substr(offset, end - offset);
+  }
+  return records;
 }
 
 // One entry of frame --json.
@@ -116,8 +136,8 @@ TEST_F(FrameCommandTest, MakeWritesWhatZoomAndPanWrite) {
            "--pan", std::to_string(f.panX) + "," + std::to_string(f.panY)})
           .status,
       0);
-  EXPECT_EQ(withoutDates(readFile(dir_.file("framed.pdb"))),
-            withoutDates(readFile(dir_.file("given.pdb"))));
+  EXPECT_EQ(recordsOf(readFile(dir_.file("framed.pdb"))),
+            recordsOf(readFile(dir_.file("given.pdb"))));
 
   const std::vector<std::string> images = {dir_.file("face.jpg"), dir_.file("room.jpg"),
                                            dir_.file("face.jpg")};
@@ -132,8 +152,7 @@ TEST_F(FrameCommandTest, MakeWritesWhatZoomAndPanWrite) {
   make[1] = dir_.file("three.pdb");
   make.back() = "3";
   ASSERT_EQ(cli(make).status, 0);
-  EXPECT_EQ(withoutDates(readFile(dir_.file("one.pdb"))),
-            withoutDates(readFile(dir_.file("three.pdb"))));
+  EXPECT_EQ(recordsOf(readFile(dir_.file("one.pdb"))), recordsOf(readFile(dir_.file("three.pdb"))));
 }
 
 // The starts without a face: --frame centre is the tool's default, --frame top-left the window's.

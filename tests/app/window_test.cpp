@@ -118,8 +118,8 @@ TEST_F(Window, TabOrderIsTemplateOrderAndSaveHasTheFocus) {
   EXPECT_EQ(testing_support::tabOrder(*dlg),
             (std::vector<int>{IDC_SAVE, IDC_OPEN_IMAGEDB, IDC_ADD_IMAGE, IDC_DELETE_IMAGE,
                               IDC_REPLACE_IMAGE, IDC_EXIT, IDC_ZOOM, IDC_PREVIEW, IDC_PHOTO_LIST,
-                              IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE, IDC_SKIP_NEXT,
-                              IDC_SKIP_REST}));
+                              IDC_FRAME_FACE, IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE,
+                              IDC_SKIP_NEXT, IDC_SKIP_REST}));
   EXPECT_EQ(testing_support::focusedControl(*dlg), dlg->GetDlgItem(IDC_SAVE));
 }
 
@@ -140,7 +140,7 @@ TEST_F(Window, MnemonicsAreUniqueAndPressTheirButton) {
     EXPECT_EQ(letters.find(letter), std::string::npos) << caption << " repeats '" << letter << "'";
     letters += letter;
   }
-  EXPECT_EQ(letters.size(), 10u);
+  EXPECT_EQ(letters.size(), 11u);
 
   ASSERT_TRUE(testing_support::activate(*dlg));
   testing_support::pressKey(*dlg, Key::A, testing_support::kAlt);

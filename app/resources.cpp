@@ -54,10 +54,10 @@ const DialogTemplate& mainWindowTemplate() {
            kTabStop},
           // Files given several at once wait here for their turn, one added at each Finalize.
           {IDC_WAITING_FILES, ControlKind::StaticText, "", 139, 109, 96, 9, true, 0},
-          // What Frame Face has to say (no face found), under it, instead of a message box.
-          {IDC_FACE_NOTE, ControlKind::StaticText, "", 139, 29, 96, 9, true, 0},
           {IDC_SKIP_NEXT, ControlKind::PushButton, "S&kip Next", 255, 91, 56, 14, true, kTabStop},
           {IDC_SKIP_REST, ControlKind::PushButton, "Skip Res&t", 255, 105, 56, 14, true, kTabStop},
+          // What Frame Face has to say (no face found), under it, instead of a message box.
+          {IDC_FACE_NOTE, ControlKind::StaticText, "", 139, 29, 96, 9, true, 0},
       }};
   return dialog;
 }

@@ -146,6 +146,17 @@ TEST_F(FrameFace, NoFaceLeavesANoteAndEverythingWhereItWas) {
   EXPECT_EQ(note(), "");
 }
 
+// The window closed while a search runs waits for it instead of leaving it to post its answer to
+// a window that is gone.
+TEST_F(FrameFace, ClosingWhileSearchingEndsCleanly) {
+  addImage(kOneFace);
+  press(IDC_FRAME_FACE);
+  ASSERT_TRUE(dlg->lookingForFaces());
+  dlg.reset();
+  testing_support::processEvents();
+  EXPECT_TRUE(responder.messages.empty());
+}
+
 // What the user does while the search runs, to the photo that is searched.
 enum class Meanwhile { kFinalize, kRemove };
 struct MeanwhileCase {

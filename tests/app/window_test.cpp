@@ -48,6 +48,8 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
       {IDC_ZOOM_VALUE, "Zoom", false},
       {IDC_PAN_HORIZONTAL_VALUE, "Value", false},
       {IDC_PAN_VERTICAL_VALUE, "Value", false},
+      // Frame Face waits for a photo being edited.
+      {IDC_FRAME_FACE, "Frame Fa&ce", true, false},
       {IDC_FINALIZE_IMAGE, "&Finalize Current Image", true},
       {IDC_ZOOM_LABEL, "Zoom", true},
       // Added later, after the first layout: Remove waits for a selection.
@@ -57,6 +59,8 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
       {IDC_WAITING_FILES, "", true},
       {IDC_SKIP_NEXT, "S&kip Next", true, false},
       {IDC_SKIP_REST, "Skip Res&t", true, false},
+      // What Frame Face has to say, nothing at the start.
+      {IDC_FACE_NOTE, "", true},
   };
   ASSERT_EQ(dlg->controls().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {

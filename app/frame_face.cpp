@@ -28,6 +28,11 @@ std::pair<std::vector<Framing>, std::string> searchFaces(const ToolkitBitmap& pi
   return {std::move(framings), {}};
 }
 
+// A search that ran out of memory, as the window reports a picture it could not prepare.
+SessionError searchFailure(const std::string& reason) {
+  return SessionError(SessionError::Kind::kNoMemory, reason, reason);
+}
+
 }  // namespace
 
 bool CPhotoEditorDlg::lookingForFaces() const {
@@ -48,11 +53,10 @@ void CPhotoEditorDlg::OnFrameFace() {
   try {
     copyBitmap(*picture, *session_.photos().at(*edited)->image, 32);
   } catch (const PLTextException& failure) {
-    reportToolkitFailure(SessionError(SessionError::Kind::kNoMemory, failure.text(), failure.text(),
-                                      failure.code()));
+    reportToolkitFailure(searchFailure(failure.text()));
     return;
   } catch (const std::bad_alloc&) {
-    reportToolkitFailure(SessionError(SessionError::Kind::kNoMemory, "", "Out of memory"));
+    reportToolkitFailure(searchFailure("Out of memory"));
     return;
   }
   faces_->dropFinishedWorkers();
@@ -75,7 +79,7 @@ void CPhotoEditorDlg::takeFoundFaces(unsigned generation, std::vector<Framing> f
   faces_->searching = false;
   ShowBusyCursor(false);
   if (!failure.empty()) {
-    reportToolkitFailure(SessionError(SessionError::Kind::kNoMemory, failure, failure));
+    reportToolkitFailure(searchFailure(failure));
     return;
   }
   faces_->found = std::move(framings);

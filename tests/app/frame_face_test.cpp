@@ -116,6 +116,21 @@ TEST_F(FrameFace, FramesTheFaceAsQuendrelCliDoes) {
   EXPECT_EQ(resourcesById(readFile(path("window.pdb"))), resourcesById(readFile(path("cli.pdb"))));
 }
 
+// Alt with the button's letter frames from the keyboard, as the click does.
+TEST_F(FrameFace, ItsLetterPressesIt) {
+  addImage(kOneFace);
+  const std::vector<Framing> expected = expectedFramings();
+  ASSERT_EQ(expected.size(), 1u);
+  ASSERT_TRUE(testing_support::activate(*dlg));
+  testing_support::pressKey(*dlg, testing_support::Key::C, testing_support::kAlt);
+  // A mnemonic presses its button visibly, which clicks a moment later.
+  for (int waited = 0; waited < 2000 && !dlg->lookingForFaces(); waited += 20) {
+    testing_support::wait(20);
+  }
+  waitForFaces();
+  EXPECT_EQ(shown(), expected[0]);
+}
+
 // Each press moves on to the next face by size, and after the last back to the first; the user
 // may move the controls in between.
 TEST_F(FrameFace, PressedAgainGoesRoundTheFacesBySize) {

@@ -113,6 +113,7 @@ void CPhotoEditorDlg::OnRemoveImage() {
   if (const std::optional<SessionError> notShown = session_.remove(removed)) {
     reportToolkitFailure(*notShown);
   }
+  forgetFaces();
   resetZoomAndPan();
   for (auto position = removed.rbegin(); position != removed.rend(); ++position) {
     list->DeleteItem(static_cast<int>(*position));
@@ -216,6 +217,7 @@ void CPhotoEditorDlg::addPicture(std::unique_ptr<ToolkitBitmap> picture, const s
     return;
   }
   enablePhotoCommands(false);
+  forgetFaces();
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   const int row = list->InsertItem(list->GetItemCount(), name);
   showListRow(row, *session_.photos().at(*session_.editedPosition()), editor().working());
@@ -249,6 +251,7 @@ void CPhotoEditorDlg::OnReplaceImage() {
     return;
   }
   enablePhotoCommands(false);
+  forgetFaces();
   const auto position = static_cast<int>(*session_.editedPosition());
   list->DeleteItem(position);
   showListRow(list->InsertItem(position, *path), *session_.photos().at(*session_.editedPosition()),
@@ -271,6 +274,7 @@ void CPhotoEditorDlg::OnFinalizeImage() {
     }
   }
   enablePhotoCommands(true);
+  forgetFaces();
   resetZoomAndPan();
   repaintWindow();
   addNextWaitingFile();
@@ -306,6 +310,7 @@ void CPhotoEditorDlg::OnListItemChanged(const ui::Notify& notify, long* result) 
     reportToolkitFailure(failure);
     return;
   }
+  forgetFaces();
   resetZoomAndPan();
   repaintWindow();
 }
@@ -365,6 +370,7 @@ bool CPhotoEditorDlg::showOpenedPhotos(PhotoList opened, const std::string& path
 
 void CPhotoEditorDlg::showOpenedRows(const std::string& path,
                                      const std::vector<std::optional<ToolkitBitmap>>* thumbnails) {
+  forgetFaces();
   resetZoomAndPan();
   resetPhotoListView();
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);

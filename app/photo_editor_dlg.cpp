@@ -4,13 +4,15 @@
 #include <string>
 
 #include "app/about_dlg.h"
+#include "app/frame_face.h"
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
 #include "photodb/palm_palette.h"
 #include "ui/device_context.h"
 
 CPhotoEditorDlg::CPhotoEditorDlg(ui::Dialog* parent)
-    : ui::Dialog(loadDialogTemplate(IDD_QUENDREL_DIALOG), parent) {
+    : ui::Dialog(loadDialogTemplate(IDD_QUENDREL_DIALOG), parent),
+      faces_(std::make_unique<FaceSearch>()) {
   installResources();
   // The preview frame is where the 160 × 160 crop is drawn 1:1; dialog units are raised until
   // it fits whatever the font.
@@ -18,7 +20,10 @@ CPhotoEditorDlg::CPhotoEditorDlg(ui::Dialog* parent)
   windowIcon = loadIconResource(IDR_MAINFRAME);
 }
 
-CPhotoEditorDlg::~CPhotoEditorDlg() = default;
+CPhotoEditorDlg::~CPhotoEditorDlg() {
+  // Searches still running post their answers to this window: they end before it goes.
+  faces_.reset();
+}
 
 std::span<const ui::MessageEntry> CPhotoEditorDlg::GetMessageMap() const {
   static const ui::MessageEntry map[] = {
@@ -39,6 +44,7 @@ std::span<const ui::MessageEntry> CPhotoEditorDlg::GetMessageMap() const {
       ui::onKeyDown(IDC_PREVIEW, &CPhotoEditorDlg::OnPreviewKeyDown),
       ui::onCommand(IDC_SKIP_NEXT, &CPhotoEditorDlg::OnSkipNext),
       ui::onCommand(IDC_SKIP_REST, &CPhotoEditorDlg::OnSkipRest),
+      ui::onCommand(IDC_FRAME_FACE, &CPhotoEditorDlg::OnFrameFace),
   };
   return map;
 }
@@ -75,6 +81,7 @@ bool CPhotoEditorDlg::OnInitDialog() {
 
   resetZoomAndPan();
   session_.stopEditing();
+  forgetFaces();
   resetPhotoListView();
   enableRemoveImage();
   showWaitingFiles();
@@ -202,6 +209,7 @@ void CPhotoEditorDlg::panByScrollCode(PanAxis axis, unsigned code, unsigned posi
   session_.setPanPosition(axis, p);
   SetDlgItemText(horizontal ? IDC_PAN_HORIZONTAL_VALUE : IDC_PAN_VERTICAL_VALUE,
                  "Zoom: " + std::to_string(p));
+  showFaceNote("");
   session_.updatePreview();
   repaintWindow();
 }
@@ -301,5 +309,6 @@ void CPhotoEditorDlg::applyZoomFromSlider() {
     SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(editor().zoom()));
     reportToolkitFailure(failure);
   }
+  showFaceNote("");
   repaintWindow();
 }

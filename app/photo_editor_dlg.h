@@ -7,7 +7,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "editing/face_framing.h"
 #include "editing/photo_editor.h"
 #include "imaging/toolkit.h"
 #include "photodb/photo_list.h"
@@ -69,6 +71,12 @@ class CPhotoEditorDlg : public ui::Dialog {
   // The buttons that drop the next waiting file, or all of them.
   void OnSkipNext();
   void OnSkipRest();
+  // Frame Face: frames the photo being edited on its largest face, and at each press after on the
+  // next face by size, round them. The faces are found once per picture, on a worker thread.
+  void OnFrameFace();
+  // Whether faces are being looked for, also for a picture no longer edited; each search's answer
+  // reaches the window through its event loop.
+  bool lookingForFaces() const;
 
   // Enables or disables Add Image, Save, Replace Image and the photo list, and Remove Image with
   // them while photos are selected.
@@ -152,6 +160,21 @@ class CPhotoEditorDlg : public ui::Dialog {
   // since, asks first; No saves nothing. Throws SessionError as the save does.
   void saveDatabaseFile(const std::string& path);
 
+  // The faces found for the picture being edited drop, a search under way loses its answer, the
+  // note goes, and Frame Face is enabled while a photo is being edited. For each change of the
+  // photo being edited or of its picture.
+  void forgetFaces();
+  // The answer of the search for the picture of generation: framings largest face first, or why
+  // the search failed.
+  void takeFoundFaces(unsigned generation, std::vector<Framing> framings,
+                      const std::string& failure);
+  // Moves the slider, the scroll bars and the preview to the next face's framing.
+  void frameNextFace();
+  // The note under Frame Face; empty hides it.
+  void showFaceNote(const std::string& text);
+
   PhotoSession session_;
   FileQueue waitingFiles_;
+  struct FaceSearch;
+  std::unique_ptr<FaceSearch> faces_;
 };

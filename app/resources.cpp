@@ -40,6 +40,9 @@ const DialogTemplate& mainWindowTemplate() {
           {IDC_ZOOM_VALUE, ControlKind::StaticText, "Zoom", 173, 50, 40, 12, false, 0},
           {IDC_PAN_HORIZONTAL_VALUE, ControlKind::StaticText, "Value", 120, 107, 40, 12, false, 0},
           {IDC_PAN_VERTICAL_VALUE, ControlKind::StaticText, "Value", 129, 25, 40, 12, false, 0},
+          // Above the zoom, in the column's free top, and before Finalize in the tab order: a
+          // photo is framed, then finalized. F is Finalize's letter.
+          {IDC_FRAME_FACE, ControlKind::PushButton, "Frame Fa&ce", 142, 14, 78, 14, true, kTabStop},
           {IDC_FINALIZE_IMAGE, ControlKind::PushButton, "&Finalize Current Image", 142, 73, 78, 14,
            true, kTabStop},
           {IDC_ZOOM_LABEL, ControlKind::StaticText, "Zoom", 174, 50, 40, 12, true, 0},
@@ -53,6 +56,8 @@ const DialogTemplate& mainWindowTemplate() {
           {IDC_WAITING_FILES, ControlKind::StaticText, "", 139, 109, 96, 9, true, 0},
           {IDC_SKIP_NEXT, ControlKind::PushButton, "S&kip Next", 255, 91, 56, 14, true, kTabStop},
           {IDC_SKIP_REST, ControlKind::PushButton, "Skip Res&t", 255, 105, 56, 14, true, kTabStop},
+          // What Frame Face has to say (no face found), under it, instead of a message box.
+          {IDC_FACE_NOTE, ControlKind::StaticText, "", 139, 29, 96, 9, true, 0},
       }};
   return dialog;
 }

@@ -27,6 +27,7 @@ inline constexpr int IDC_FINALIZE_IMAGE = 7;
 inline constexpr int IDC_REMOVE_IMAGE = 8;
 inline constexpr int IDC_SKIP_NEXT = 9;
 inline constexpr int IDC_SKIP_REST = 10;
+inline constexpr int IDC_FRAME_FACE = 11;
 inline constexpr int IDC_PHOTO_LIST = 1003;
 inline constexpr int IDC_PAN_HORIZONTAL = 1004;
 inline constexpr int IDC_PAN_VERTICAL = 1005;
@@ -38,6 +39,7 @@ inline constexpr int IDC_PAN_VERTICAL_VALUE = 1011;
 inline constexpr int IDC_ZOOM_LABEL = 1012;
 inline constexpr int IDC_AS_ON_PHONE = 1013;
 inline constexpr int IDC_WAITING_FILES = 1014;
+inline constexpr int IDC_FACE_NOTE = 1015;
 inline constexpr int IDC_STATIC = -1;
 
 // The dialog template with this id; an empty template for an unknown id.

@@ -17,13 +17,13 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
 // A photo-like picture: smooth gradients with some texture, at the given depth.
-ToolkitBitmap photo(int bitsPerPixel) {
+ToolkitBitmap photo(int bitsPerPixel, int width = kWidth, int height = kHeight) {
   ToolkitBitmap picture;
-  createBitmap(picture, kWidth, kHeight, bitsPerPixel, false, {});
+  createBitmap(picture, width, height, bitsPerPixel, false, {});
   const int step = bitsPerPixel / 8;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     std::uint8_t* row = picture.row(y);
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       row[step * x + 0] = static_cast<std::uint8_t>(x / 24 + (x ^ y) % 7);
       row[step * x + 1] = static_cast<std::uint8_t>(y / 16 + (x * 3 + y) % 5);
       row[step * x + 2] = static_cast<std::uint8_t>((x + y) / 40);
@@ -145,6 +145,34 @@ void BM_PanArrowClick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PanArrowClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Frame Face on a 12-megapixel photo, from the press to the answer taken in the window's thread.
+// The picture holds no face, the slowest case: the HOG detector finds nothing, so the CNN detector
+// runs too. Each press is on a photo whose faces are not known yet: the window alternates between
+// two photos, which drops what it found.
+void BM_FrameFacePress(benchmark::State& state) {
+  CPhotoEditorDlg window;
+  window.Create();
+  window.ShowWindow(true);
+  for (int i = 0; i < 2; ++i) {
+    window.addPicture(std::make_unique<ToolkitBitmap>(photo(32, 4000, 3000)), "photo");
+  }
+  ui::ListView* list = window.item<ui::ListView>(IDC_PHOTO_LIST);
+  int shown = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list->SetItemSelected(shown, false);
+    shown = 1 - shown;
+    list->SetItemSelected(shown, true);
+    state.ResumeTiming();
+    window.OnFrameFace();
+    // The answer, taken, says that there is no face.
+    while (window.GetDlgItemText(IDC_FACE_NOTE).empty()) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+  }
+}
+BENCHMARK(BM_FrameFacePress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

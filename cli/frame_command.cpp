@@ -1,13 +1,12 @@
 // quendrel-cli's --frame option and frame command: where each photo's square starts.
 #include "cli/frame_command.h"
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "cli/input_copy.h"
 #include "editing/photo_geometry.h"
-#include "faces/face_finder.h"
+#include "session/face_search.h"
 
 namespace {
 
@@ -15,14 +14,10 @@ namespace {
 constexpr Framing kCentreStart{0, kMaxPanPosition / 2, kMaxPanPosition / 2};
 constexpr Framing kTopLeftStart{0, 0, 0};
 
-// A box on the enlarged picture in the pixels of the upright picture before enlarging.
-FaceBox inUprightPixels(const FaceBox& box, BitmapSize enlarged, BitmapSize upright) {
-  const double sx = static_cast<double>(upright.width) / enlarged.width;
-  const double sy = static_cast<double>(upright.height) / enlarged.height;
-  const auto scaled = [](int value, double scale) {
-    return static_cast<int>(std::lround(value * scale));
-  };
-  return {scaled(box.x, sx), scaled(box.y, sy), scaled(box.width, sx), scaled(box.height, sy)};
+// The framing of a picture on its largest face, or the centre start when it has none.
+FaceFraming frameOnFace(const ToolkitBitmap& enlarged, BitmapSize upright) {
+  const std::vector<FaceFraming> faces = findFaceFramings(enlarged, upright);
+  return faces.empty() ? FaceFraming{std::nullopt, kCentreStart} : faces.front();
 }
 
 // Text for a JSON string of UTF-8 text (a file name): quotes, backslashes and control characters
@@ -100,21 +95,6 @@ void checkFrameOptions(const CliOptions& options) {
   if (options.frame != FrameStart::kGiven && (options.zoomGiven || options.panGiven)) {
     usageError("--frame places the photo itself: give it without --zoom and --pan");
   }
-}
-
-BitmapSize uprightSize(BitmapSize stored, BitmapSize enlarged) {
-  // Enlarging keeps the sides' order, and a turned picture has them the other way round: only
-  // one of the two can have become the enlarged picture (a square is the same either way).
-  return enlargedSize(stored) == enlarged ? stored : BitmapSize{stored.height, stored.width};
-}
-
-FaceFraming frameOnFace(const ToolkitBitmap& enlarged, BitmapSize upright) {
-  const std::vector<FaceBox> faces = findFaces(enlarged);
-  if (faces.empty()) {
-    return {std::nullopt, kCentreStart};
-  }
-  const FaceBox face = inUprightPixels(faces.front(), bitmapSize(enlarged), upright);
-  return {face, frameFace(upright, face)};
 }
 
 Framing chosenFraming(const CliOptions& options, const ToolkitBitmap& enlarged, BitmapSize upright,

@@ -3,12 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "editing/face_framing.h"
-#include "faces/face_box.h"
 #include "imaging/toolkit.h"
 
 // --frame's value. Throws CliError (kExitUsage) for any other.
@@ -16,18 +14,6 @@ FrameStart parseFrameStart(const std::string& text);
 
 // Refuses --frame together with --zoom or --pan, which would say where the photo starts twice.
 void checkFrameOptions(const CliOptions& options);
-
-// The upright size of a picture before enlarging, from the size its file stores (before an EXIF
-// turn) and the size of its enlarged picture.
-BitmapSize uprightSize(BitmapSize stored, BitmapSize enlarged);
-
-// The framing of a picture on its largest face: found on enlarged (the picture as the crop takes
-// it) and given in the pixels of the upright picture before enlarging (of size upright).
-struct FaceFraming {
-  std::optional<FaceBox> face;  // none found: framing is the centre start
-  Framing framing;
-};
-FaceFraming frameOnFace(const ToolkitBitmap& enlarged, BitmapSize upright);
 
 // The zoom and pan a photo gets: those of the options, or the --frame start. A photo without a
 // face under --frame face starts at the centre, and a note names it on standard error; withoutFace

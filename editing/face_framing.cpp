@@ -2,6 +2,7 @@
 #include "editing/face_framing.h"
 
 #include <cmath>
+#include <vector>
 
 #include "editing/photo_geometry.h"
 
@@ -32,6 +33,16 @@ int panTowards(int extent, double origin) {
   });
 }
 
+// A box on the enlarged picture in the pixels of the upright picture before enlarging.
+FaceBox inUprightPixels(const FaceBox& box, BitmapSize enlarged, BitmapSize upright) {
+  const double sx = static_cast<double>(upright.width) / enlarged.width;
+  const double sy = static_cast<double>(upright.height) / enlarged.height;
+  const auto scaled = [](int value, double scale) {
+    return static_cast<int>(std::lround(value * scale));
+  };
+  return {scaled(box.x, sx), scaled(box.y, sy), scaled(box.width, sx), scaled(box.height, sy)};
+}
+
 }  // namespace
 
 Framing frameFace(BitmapSize picture, const FaceBox& face) {
@@ -54,4 +65,21 @@ Framing frameFace(BitmapSize picture, const FaceBox& face) {
   framing.panX = panTowards(working.width, centreX - kPhotoSide / 2.0);
   framing.panY = panTowards(working.height, eyesY - kFramedEyeRow);
   return framing;
+}
+
+BitmapSize uprightSize(BitmapSize stored, BitmapSize enlarged) {
+  // Enlarging keeps the sides' order, and a turned picture has them the other way round: only
+  // one of the two can have become the enlarged picture (a square is the same either way).
+  return enlargedSize(stored) == enlarged ? stored : BitmapSize{stored.height, stored.width};
+}
+
+std::vector<FaceFraming> frameFaces(const std::vector<FaceBox>& faces, BitmapSize enlarged,
+                                    BitmapSize upright) {
+  std::vector<FaceFraming> framings;
+  framings.reserve(faces.size());
+  for (const FaceBox& found : faces) {
+    const FaceBox face = inUprightPixels(found, enlarged, upright);
+    framings.push_back({face, frameFace(upright, face)});
+  }
+  return framings;
 }

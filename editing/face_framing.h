@@ -2,6 +2,9 @@
 // shoulders, for the window's Frame Face button and the command-line tool's --frame face.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "faces/face_box.h"
 #include "imaging/toolkit.h"
 
@@ -26,3 +29,19 @@ inline constexpr double kEyeLineInBox = 0.4;
 // that put the face's centre across the middle and its eyes at kFramedEyeRow, or as near as the
 // picture's edges allow. An axis without room to pan gets position 50.
 Framing frameFace(BitmapSize picture, const FaceBox& face);
+
+// The upright size of a picture before enlarging, from the size its file stores (before an EXIF
+// turn) and the size of its enlarged picture.
+BitmapSize uprightSize(BitmapSize stored, BitmapSize enlarged);
+
+// A face and the framing of it, both in the pixels of the upright picture before enlarging.
+struct FaceFraming {
+  std::optional<FaceBox> face;  // none found: framing is the caller's own start
+  Framing framing;
+};
+
+// The framings of faces found on an enlarged picture (of size enlarged), in the order given: each
+// box is turned into the pixels of the upright picture before enlarging (of size upright) and
+// framed there, so that a small picture is framed as its own pixels say.
+std::vector<FaceFraming> frameFaces(const std::vector<FaceBox>& faces, BitmapSize enlarged,
+                                    BitmapSize upright);

@@ -133,8 +133,15 @@ class Dialog {
   void EndDialog(int result);
   // Runs action from the window's event loop once the loop reaches it, after what is already
   // waiting there: called before DoModal, it runs inside the modal run, with the window up.
-  // Creates the window first when that has not happened yet.
+  // Creates the window first when that has not happened yet. Once the window exists, any thread
+  // may post, as long as the dialog lives until the call returns: that is how work done on
+  // another thread hands its result to the window. An action still waiting when the dialog goes
+  // never runs.
   void PostCall(std::function<void()> action);
+  // The pointer over the window shows that work goes on in the background (an arrow with an
+  // hourglass) while busy, and its own shape again after; the window answers all the while.
+  void ShowBusyCursor(bool busy);
+  bool busyCursorShown() const { return busyCursor_; }
   // Shows or hides the window without a modal run (a window that is only looked at), creating
   // it first when that has not happened yet.
   void ShowWindow(bool show);
@@ -231,6 +238,7 @@ class Dialog {
   Icon smallIcon_;
   bool created_ = false;
   bool painting_ = false;
+  bool busyCursor_ = false;
 };
 
 // The icon resource an icon control shows; set by the program before building such a dialog.

@@ -58,15 +58,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT.png [--photo]\n", argv[0]);
     return 2;
   }
-  ToolkitBitmap picture;
   CPhotoEditorDlg window;
   window.Create();
   window.ShowWindow(true);
   if (argc > 2 && std::strcmp(argv[2], "--photo") == 0) {
-    picture = drawnPicture();
-    window.item<ui::ListView>(IDC_PHOTO_LIST)->InsertItem(0, "/home/me/Pictures/hills.png");
-    window.item<ui::Trackbar>(IDC_ZOOM)->SetPos(20);
-    window.editor().edit(picture, 20, 0, 0);
+    // Added as Add Image adds it, so that the commands are in their editing state.
+    window.addPicture(std::make_unique<ToolkitBitmap>(drawnPicture()),
+                      "/home/me/Pictures/hills.png");
+    auto* zoom = window.item<ui::Trackbar>(IDC_ZOOM);
+    zoom->SetPos(20);
+    window.OnHScroll(ui::TB_ENDTRACK, 20, zoom);
     // The thumb dragged to 60: the window crops and repaints by itself.
     ui::qt::widget(window.item<ui::ScrollBar>(IDC_PAN_HORIZONTAL))->setSliderPosition(60);
   }

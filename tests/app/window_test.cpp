@@ -48,6 +48,8 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
       {IDC_ZOOM_VALUE, "Zoom", false},
       {IDC_PAN_HORIZONTAL_VALUE, "Value", false},
       {IDC_PAN_VERTICAL_VALUE, "Value", false},
+      // Frame Face waits for a photo being edited.
+      {IDC_FRAME_FACE, "Frame Fa&ce", true, false},
       {IDC_FINALIZE_IMAGE, "&Finalize Current Image", true},
       {IDC_ZOOM_LABEL, "Zoom", true},
       // Added later, after the first layout: Remove waits for a selection.
@@ -57,6 +59,8 @@ TEST_F(Window, StartsWithEveryControlCaptionedShownAndEnabled) {
       {IDC_WAITING_FILES, "", true},
       {IDC_SKIP_NEXT, "S&kip Next", true, false},
       {IDC_SKIP_REST, "Skip Res&t", true, false},
+      // What Frame Face has to say, nothing at the start.
+      {IDC_FACE_NOTE, "", true},
   };
   ASSERT_EQ(dlg->controls().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -118,8 +122,8 @@ TEST_F(Window, TabOrderIsTemplateOrderAndSaveHasTheFocus) {
   EXPECT_EQ(testing_support::tabOrder(*dlg),
             (std::vector<int>{IDC_SAVE, IDC_OPEN_IMAGEDB, IDC_ADD_IMAGE, IDC_DELETE_IMAGE,
                               IDC_REPLACE_IMAGE, IDC_EXIT, IDC_ZOOM, IDC_PREVIEW, IDC_PHOTO_LIST,
-                              IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE, IDC_SKIP_NEXT,
-                              IDC_SKIP_REST}));
+                              IDC_FRAME_FACE, IDC_FINALIZE_IMAGE, IDC_REMOVE_IMAGE, IDC_AS_ON_PHONE,
+                              IDC_SKIP_NEXT, IDC_SKIP_REST}));
   EXPECT_EQ(testing_support::focusedControl(*dlg), dlg->GetDlgItem(IDC_SAVE));
 }
 
@@ -140,7 +144,7 @@ TEST_F(Window, MnemonicsAreUniqueAndPressTheirButton) {
     EXPECT_EQ(letters.find(letter), std::string::npos) << caption << " repeats '" << letter << "'";
     letters += letter;
   }
-  EXPECT_EQ(letters.size(), 10u);
+  EXPECT_EQ(letters.size(), 11u);
 
   ASSERT_TRUE(testing_support::activate(*dlg));
   testing_support::pressKey(*dlg, Key::A, testing_support::kAlt);

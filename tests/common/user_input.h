@@ -45,7 +45,23 @@ void wheelUp(const ui::Control& control);
 // The scroll bar's thumb held at a position, as while dragging it.
 void moveThumb(const ui::ScrollBar& bar, int position);
 
-enum class Key { Return, Escape, Delete, Home, End, Left, Right, PageUp, Plus, Minus, A, K, R, T };
+enum class Key {
+  Return,
+  Escape,
+  Delete,
+  Home,
+  End,
+  Left,
+  Right,
+  PageUp,
+  Plus,
+  Minus,
+  A,
+  C,
+  K,
+  R,
+  T
+};
 enum Modifier : unsigned { kNoModifier = 0, kControl = 1, kAlt = 2 };
 // A key pressed and let go on a control (which takes the focus first) or on the window where its
 // focus is.

@@ -45,6 +45,8 @@ Qt::Key qtKey(Key key) {
       return Qt::Key_Minus;
     case Key::A:
       return Qt::Key_A;
+    case Key::C:
+      return Qt::Key_C;
     case Key::K:
       return Qt::Key_K;
     case Key::T:

@@ -124,6 +124,8 @@ UINT virtualKey(Key key) {
       return VK_OEM_MINUS;
     case Key::A:
       return 'A';
+    case Key::C:
+      return 'C';
     case Key::K:
       return 'K';
     case Key::T:

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <vector>
 
 #include "editing/photo_geometry.h"
 
@@ -88,5 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
         // A square picture at zoom 0 is the square itself: no room to pan either way.
         FramingCase{"NoRoomToPan", {800, 800}, {0, 0, 800, 800}, 0, 50, 50}),
     [](const testing::TestParamInfo<FramingCase>& info) { return info.param.name; });
+
+// Faces found on the enlarged copy of a small picture are framed in the picture's own pixels, the
+// way the command-line tool reports them; a picture its EXIF turn swapped comes out upright.
+TEST(FrameFaces, BoxesOfTheEnlargedPictureAreFramedInTheUprightPicture) {
+  for (const BitmapSize stored : {BitmapSize{120, 90}, BitmapSize{90, 120}}) {
+    const BitmapSize enlarged = enlargedSize({120, 90});
+    ASSERT_NE(enlarged, (BitmapSize{120, 90})) << "the picture must be one that is enlarged";
+    const BitmapSize upright = uprightSize(stored, enlarged);
+    EXPECT_EQ(upright, (BitmapSize{120, 90})) << stored.width << " x " << stored.height;
+
+    const double scale = static_cast<double>(enlarged.width) / upright.width;
+    const FaceBox onEnlarged{static_cast<int>(40 * scale), static_cast<int>(30 * scale),
+                             static_cast<int>(30 * scale), static_cast<int>(30 * scale)};
+    const FaceBox largest{0, 0, static_cast<int>(60 * scale), static_cast<int>(60 * scale)};
+    const std::vector<FaceFraming> framed = frameFaces({largest, onEnlarged}, enlarged, upright);
+    ASSERT_EQ(framed.size(), 2u);
+    EXPECT_EQ(framed[0].face, (FaceBox{0, 0, 60, 60})) << "the order given is kept";
+    EXPECT_EQ(framed[1].face, (FaceBox{40, 30, 30, 30}));
+    EXPECT_EQ(framed[1].framing, frameFace(upright, FaceBox{40, 30, 30, 30}));
+  }
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,30 @@ TEST(LayerDialog, PostedCallsRunInsideTheModalRunInOrder) {
   EXPECT_EQ(dialog.DoModal(), 7);
   EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
   EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
+// A worker thread hands its result to the window: the action runs in the window's own thread,
+// from its event loop, after the worker posted it.
+TEST(LayerDialog, CallsPostedFromAnotherThreadRunInTheWindowsThread) {
+  LayerDialog dialog;
+  const std::thread::id windowThread = std::this_thread::get_id();
+  std::vector<std::thread::id> ranIn;
+  std::thread worker;
+  dialog.PostCall([&] {
+    worker = std::thread([&] {
+      for (int i = 0; i < 2; ++i) {
+        dialog.PostCall([&] {
+          ranIn.push_back(std::this_thread::get_id());
+          if (ranIn.size() == 2) {
+            dialog.EndDialog(3);
+          }
+        });
+      }
+    });
+  });
+  EXPECT_EQ(dialog.DoModal(), 3);
+  worker.join();
+  EXPECT_EQ(ranIn, (std::vector<std::thread::id>{windowThread, windowThread}));
 }
 
 TEST(LayerDialog, ScrollBarPositionsRunToTheLimitOfThePage) {

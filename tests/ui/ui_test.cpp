@@ -99,6 +99,19 @@ class RecordingDialog : public ui::Dialog {
   }
 };
 
+// While busy, the pointer shows it over the window and its controls; after, their own shape.
+TEST(BusyCursor, ShowsOverTheWindowAndItsControlsUntilDone) {
+  RecordingDialog dialog;
+  QWidget& window = dialog.native();
+  QWidget* list = dialog.list()->native().widget();
+  dialog.ShowBusyCursor(true);
+  EXPECT_EQ(window.cursor().shape(), Qt::BusyCursor);
+  EXPECT_EQ(list->cursor().shape(), Qt::BusyCursor);
+  dialog.ShowBusyCursor(false);
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(list->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST(ScrollBarInfo, PositionsRunToTheLimitOfThePage) {
   RecordingDialog dialog;
   ui::ScrollBar* bar = dialog.bar();

@@ -96,3 +96,25 @@ TEST(Win32List, SelectionIsTheOneWindowsHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer over a control while the dialog is busy: the control asks its dialog, which
+// answers with the busy shape; after, the control's own (the arrow) again.
+TEST(Win32BusyCursor, ControlsAskTheDialogForTheBusyShape) {
+  CodesDialog dialog;
+  dialog.ShowWindow(true);
+  HWND box = ui::win32::hwnd(*dialog.GetDlgItem(kBox));
+  const auto pointerOverBox = [box] {
+    SetCursor(nullptr);
+    SendMessageW(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(box),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  dialog.ShowBusyCursor(true);
+  EXPECT_EQ(pointerOverBox(), ui::win32::systemCursor(IDC_APPSTARTING));
+  dialog.ShowBusyCursor(false);
+  EXPECT_EQ(pointerOverBox(), ui::win32::systemCursor(IDC_ARROW));
+}
+
+}  // namespace

@@ -1,8 +1,8 @@
 // Dialogs over QDialog: the window made from its template, its controls in place, and what the
 // window code asks of it.
 #include <QApplication>
+#include <QMetaObject>
 #include <QStyle>
-#include <QTimer>
 
 #include "ui/dialog.h"
 #include "ui/qt/widgets.h"
@@ -137,8 +137,19 @@ void Dialog::EndDialog(int result) {
 
 void Dialog::PostCall(std::function<void()> action) {
   Create();
-  // A zero timer fires from the event loop; bound to the window, it never outlives it.
-  QTimer::singleShot(0, native_.get(), std::move(action));
+  // A queued call runs in the window's thread, from whichever thread it was posted; bound to the
+  // window, it goes with it when it was not run.
+  QMetaObject::invokeMethod(native_.get(), std::move(action), Qt::QueuedConnection);
+}
+
+void Dialog::ShowBusyCursor(bool busy) {
+  busyCursor_ = busy;
+  // Set on the window, the shape shows over every control that has none of its own.
+  if (busy) {
+    native_->setCursor(Qt::BusyCursor);
+  } else {
+    native_->unsetCursor();
+  }
 }
 
 void Dialog::ShowWindow(bool show) {

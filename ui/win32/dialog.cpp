@@ -207,8 +207,25 @@ void Dialog::EndDialog(int result) {
 
 void Dialog::PostCall(std::function<void()> action) {
   Create();
-  native_->posted.push_back(std::move(action));
+  {
+    // Another thread may post while the window's thread takes the queue.
+    const std::lock_guard<std::mutex> lock(native_->postedLock);
+    native_->posted.push_back(std::move(action));
+  }
   PostMessageW(native_->hwnd, kRunPosted, 0, 0);
+}
+
+void Dialog::ShowBusyCursor(bool busy) {
+  busyCursor_ = busy;
+  // WM_SETCURSOR gives the shape from the next move on; the pointer over the window now changes
+  // at once.
+  POINT pointer{};
+  if (native_->hwnd != nullptr && GetCursorPos(&pointer) != 0) {
+    HWND under = WindowFromPoint(pointer);
+    if (under == native_->hwnd || IsChild(native_->hwnd, under) != 0) {
+      SetCursor(win32::systemCursor(busy ? IDC_APPSTARTING : IDC_ARROW));
+    }
+  }
 }
 
 void Dialog::ShowWindow(bool show) {

@@ -1,5 +1,6 @@
 // The dialog procedure: the messages of a dialog and of its controls turned into the layer's
 // events, and the subclass procedure that lets static controls show painting and take keys.
+#include <mutex>
 #include <vector>
 
 #include "ui/win32/native.h"
@@ -190,12 +191,23 @@ INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return FALSE;
     case kRunPosted: {
       std::vector<std::function<void()>> due;
-      due.swap(native->posted);
+      {
+        const std::lock_guard<std::mutex> lock(native->postedLock);
+        due.swap(native->posted);
+      }
       for (auto& action : due) {
         action();
       }
       return TRUE;
     }
+    case WM_SETCURSOR:
+      // The controls ask their dialog first; while busy, the answer holds over all of them.
+      if (dialog.busyCursorShown() && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(systemCursor(IDC_APPSTARTING));
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return FALSE;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(native->smallIcon);
     case WM_DROPFILES: {

@@ -14,6 +14,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -227,6 +228,7 @@ class NativeDialog {
   int dpi = 96;  // of the monitor the window is on: device pixels per inch (ui/win32/dpi.h)
   HWND creating = nullptr;                    // the window of the control being made
   std::vector<std::function<void()>> posted;  // PostCall's actions, first first
+  std::mutex postedLock;                      // held while posted is touched
 
   // Sizes the window and places its controls at dpi, the dialog units raised until the
   // captions fit at font and each picture the dialog asks room for fits at the scale.
@@ -276,6 +278,12 @@ LRESULT CALLBACK staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                             DWORD_PTR data);
 // The control of the dialog whose window this is, or null.
 Control* controlOf(const Dialog& dialog, HWND window);
+// A pointer shape of the system's by its IDC_ id, which the headers spell narrow or wide as
+// UNICODE says.
+inline HCURSOR systemCursor(const void* id) {
+  return LoadCursorW(nullptr, static_cast<LPCWSTR>(id));
+}
+
 // Asks the dialog to run the actions PostCall queued.
 constexpr UINT kRunPosted = WM_APP + 1;
 

@@ -375,7 +375,9 @@ void CPhotoEditorDlg::showOpenedRows(const std::string& path,
     const auto index = static_cast<std::size_t>(position);
     const bool hasThumbnail =
         thumbnails != nullptr && index < thumbnails->size() && (*thumbnails)[index];
-    showListRow(position, entry, hasThumbnail ? *(*thumbnails)[index] : *entry.image);
+    // Without one, the picture, read for the row alone when it is still in its record.
+    ToolkitBitmap read;
+    showListRow(position, entry, hasThumbnail ? *(*thumbnails)[index] : entry.picture(read));
   }
   enableRemoveImage();
   repaintWindow();

@@ -284,7 +284,7 @@ PhotoCatalogue PhotoCatalogue::read(std::FILE* stream, const std::string& path,
                                     bool noPhotosIsAnError, bool listing) {
   PhotoCatalogue catalogue;
   catalogue.listing_ = listing;
-  catalogue.db_.reset(dbCreate());
+  catalogue.db_.reset(dbCreate(), DbDeleter{});
   if (catalogue.db_ == nullptr) {
     if (stream != nullptr) {
       std::fclose(stream);
@@ -422,13 +422,28 @@ std::optional<ToolkitBitmap> PhotoCatalogue::thumbnail(std::size_t index,
 }
 
 PhotoList PhotoCatalogue::photoList() const {
+  return makePhotoList(false);
+}
+
+PhotoList PhotoCatalogue::photoListReadWhenNeeded() const {
+  return makePhotoList(true);
+}
+
+PhotoList PhotoCatalogue::makePhotoList(bool pictureWhenNeeded) const {
   requireRecords();
   PhotoList list;
   // Built from the back, so that each photo goes in front of the first instead of walking the
   // list to its end.
   for (std::size_t i = photos_.size(); i-- > 0;) {
     auto photo = std::make_unique<PhotoEntry>();
-    photo->image = std::make_unique<ToolkitBitmap>(picture(i));
+    if (pictureWhenNeeded) {
+      // The record lives as long as any photo that may still read it.
+      photo->storedPicture = [db = db_, record = entryOf(pictureRecords_[i])] {
+        return pictureOfRecord(record);
+      };
+    } else {
+      photo->image = std::make_unique<ToolkitBitmap>(picture(i));
+    }
     photo->photoId = photos_[i].photoId;
     if (photos_[i].damaged()) {
       photo->damage = photos_[i].damage();

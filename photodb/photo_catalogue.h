@@ -126,6 +126,10 @@ class PhotoCatalogue {
   // The photos as an editable list, in photos() order. A damaged photo's entry carries its damage
   // and its stored records, which a save writes back unchanged. The catalogue keeps its records.
   PhotoList photoList() const;
+  // As photoList, but no picture is read yet: each photo reads its own from its record when it
+  // is first needed (PhotoEntry::picture), so that thousands of photos open at once. The records
+  // stay in memory, also after the catalogue is gone, while a photo of the list may read them.
+  PhotoList photoListReadWhenNeeded() const;
   // The header and every record that belongs to no photo, for a save that keeps them.
   std::shared_ptr<const StoredDatabase> storedDatabase() const;
 
@@ -137,8 +141,9 @@ class PhotoCatalogue {
   static PhotoCatalogue read(std::FILE* stream, const std::string& path, bool noPhotosIsAnError,
                              bool listing);
   void requireRecords() const;
+  PhotoList makePhotoList(bool pictureWhenNeeded) const;
 
-  std::unique_ptr<ResourceDb, DbDeleter> db_;
+  std::shared_ptr<ResourceDb> db_;  // shared with the photos of photoListReadWhenNeeded
   CatalogueHeader header_;
   std::vector<CataloguedPhoto> photos_;
   std::vector<OtherRecord> others_;

@@ -86,8 +86,9 @@ class PhotoSession {
   // The database last opened or saved; empty before either.
   const std::string& databasePath() const { return databasePath_; }
 
-  // Why one more photo cannot be added (the sentence to show); nothing when it can.
-  std::optional<std::string> whyNoRoom() const;
+  // Why `more` photos (one unless told) cannot be added (the sentence to show); nothing when they
+  // can. Known from the numbers alone, so a full database is refused before any picture is read.
+  std::optional<std::string> whyNoRoom(std::size_t more = 1) const;
 
   // The picture of an image file, decoded and enlarged when small. Throws kUnreadable when the
   // file cannot be opened and kNotAnImage when the toolkit refuses it.
@@ -136,7 +137,8 @@ class PhotoSession {
   // own bytes, and a damaged photo is only shown whole again. Throws kNoMemory.
   bool finalize();
 
-  // Replaces the photos with those of the database at path and edits the first at zoom 0. With
+  // Replaces the photos with those of the database at path and edits the first at zoom 0; the
+  // other photos' pictures stay in their records until a photo is shown or saved. With
   // thumbnails, also gives the stored thumbnail of each photo (nothing where a photo has none that
   // can be shown), for rows that show them. Throws kUnreadable, kNotDatabase, kNoPhotos,
   // kNoMemory, and kSave (kBusy) when another program holds the lock for update.
@@ -159,6 +161,8 @@ class PhotoSession {
 
  private:
   PhotoEntry& editedEntry() const;
+  // The entry's picture, read from its database record the first time; throws kNoMemory.
+  static ToolkitBitmap& pictureOf(PhotoEntry& entry);
   // Edits picture at a zoom and pan; on a toolkit failure throws kind with the toolkit's words.
   void editPicture(ToolkitBitmap& picture, int zoom, int panX, int panY, SessionError::Kind kind);
   void requireRoom() const;

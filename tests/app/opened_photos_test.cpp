@@ -101,6 +101,29 @@ std::map<std::pair<std::uint32_t, std::uint16_t>, std::vector<std::uint8_t>> kep
   return records;
 }
 
+// Open shows the first photo and each row's stored thumbnail; another photo's picture is read
+// from its record only when that photo is chosen.
+TEST_F(PhotoCommands, OpeningReadsAPictureOnlyWhenItsPhotoIsShown) {
+  const std::string file = path("phone.pdb");
+  fs::copy_file(fs::path(QUENDREL_PHOTODB_REGRESSIONS_DIR) / "catalogue-record-of-no-photo.pdb",
+                file);
+  responder.files.push_back(file);
+  press(IDC_OPEN_IMAGEDB);
+  const PhotoCatalogue catalogue = PhotoCatalogue::open(file);
+  ASSERT_GE(dlg->photos().size(), 2u);
+  EXPECT_EQ(itemTexts().size(), dlg->photos().size());
+  EXPECT_EQ(dlg->editor().picture(), dlg->photos().at(0)->image.get()) << "the first is shown";
+  for (std::size_t i = 1; i < dlg->photos().size(); ++i) {
+    EXPECT_EQ(dlg->photos().at(i)->image, nullptr) << "photo " << i << " read at open";
+  }
+
+  select({1});
+  const ToolkitBitmap* shown = dlg->photos().at(1)->image.get();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(dlg->editor().picture(), shown);
+  EXPECT_TRUE(sameBytes(*shown, catalogue.picture(1)));
+}
+
 struct KeptDatabaseCase {
   const char* file;        // in the photodb regressions folder
   const char* damagedRow;  // the row marked damaged, or null when every photo is sound

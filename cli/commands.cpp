@@ -16,6 +16,7 @@
 
 #include "cli/frame_command.h"
 #include "cli/input_copy.h"
+#include "cli/json_text.h"
 #include "cli/memory_budget.h"
 #include "cli/photo_jobs.h"
 #include "cli/terminal.h"
@@ -402,6 +403,10 @@ int addCommand(const CliOptions& options) {
   PhotoSession session;
   openForChange(session, db, options.output.empty());
   checkPhotoCount(operands.size(), session.nextNumber(), true);
+  // A database that is full is refused here, before any image is read.
+  if (const std::optional<std::string> why = session.whyNoRoom(operands.size())) {
+    throw CliError(kExitTooManyPhotos, *why);
+  }
   const ImageInputs images(operands);
   const bool shown = addPhotos(session, images, options);
   saveDatabase(session, out);
@@ -472,25 +477,6 @@ std::string fourChars(std::uint32_t code) {
     text.push_back(static_cast<char>((code >> shift) & 0xFF));
   }
   return text;
-}
-
-// Text for a JSON string: quotes, backslashes, control and non-ASCII bytes escaped (names on the
-// phone are single-byte text).
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 // Printable text for a terminal: bytes outside printable ASCII become '?'.

@@ -25,6 +25,7 @@
 #include "photodb/palm_palette.h"
 #include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
+#include "session/photo_numbers.h"
 #include "session/photo_session.h"
 #include "support/native_file.h"
 
@@ -246,6 +247,28 @@ void checkPhotoCount(std::size_t images, std::int32_t firstId, bool adding) {
   throw CliError(kExitTooManyPhotos, message);
 }
 
+// Refuses images that a database of photos photos, whose next new photo gets nextNumber, has no
+// room for: numbers past the last it can hold, or more photos than it takes.
+void checkRoom(std::size_t images, std::size_t photos, std::int32_t nextNumber) {
+  checkPhotoCount(images, nextNumber, true);
+  if (const std::optional<std::string> why = whyNoRoomForPhoto(photos, nextNumber, images)) {
+    throw CliError(kExitTooManyPhotos, *why);
+  }
+}
+
+// checkRoom on the photos of the database at db as its record table gives them, so that a full
+// database is refused at once, before any of its pictures or the images is read. A file that
+// does not open as a database is left to the open that follows, which says why.
+void checkRoomFromTheTable(const std::string& db, std::size_t images) {
+  std::optional<PhotoCatalogue> table;
+  try {
+    table.emplace(PhotoCatalogue::openNumbers(db));
+  } catch (const OpenError&) {
+    return;
+  }
+  checkRoom(images, table->photos().size(), table->nextNewPhotoId());
+}
+
 // The reason for a failed save, in the tool's own words.
 std::string saveFailureMessage(const SaveError& error, const std::string& out) {
   switch (error.kind()) {
@@ -400,13 +423,11 @@ int addCommand(const CliOptions& options) {
   if (!options.output.empty()) {
     checkDatabaseOutput(out, operands);
   }
+  checkRoomFromTheTable(db, operands.size());
   PhotoSession session;
   openForChange(session, db, options.output.empty());
-  checkPhotoCount(operands.size(), session.nextNumber(), true);
-  // A database that is full is refused here, before any image is read.
-  if (const std::optional<std::string> why = session.whyNoRoom(operands.size())) {
-    throw CliError(kExitTooManyPhotos, *why);
-  }
+  // Again as opened, in case another program changed the file in between.
+  checkRoom(operands.size(), session.photos().size(), session.nextNumber());
   const ImageInputs images(operands);
   const bool shown = addPhotos(session, images, options);
   saveDatabase(session, out);

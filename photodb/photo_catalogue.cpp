@@ -230,7 +230,11 @@ PhotoCatalogue PhotoCatalogue::open(const std::string& path, bool noPhotosIsAnEr
 }
 
 PhotoCatalogue PhotoCatalogue::openListing(const std::string& path) {
-  return read(openDatabaseFile(path), path, false, true);
+  return read(openDatabaseFile(path), path, false, Reading::kListing);
+}
+
+PhotoCatalogue PhotoCatalogue::openNumbers(const std::string& path) {
+  return read(openDatabaseFile(path), path, false, Reading::kNumbers);
 }
 
 bool PhotoCatalogue::isDatabaseFile(const std::string& path) {
@@ -277,11 +281,12 @@ bool PhotoCatalogue::isDatabaseFile(const std::string& path) {
 
 PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
                                     bool noPhotosIsAnError) {
-  return read(stream, path, noPhotosIsAnError, false);
+  return read(stream, path, noPhotosIsAnError, Reading::kRecords);
 }
 
 PhotoCatalogue PhotoCatalogue::read(std::FILE* stream, const std::string& path,
-                                    bool noPhotosIsAnError, bool listing) {
+                                    bool noPhotosIsAnError, Reading reading) {
+  const bool listing = reading != Reading::kRecords;
   PhotoCatalogue catalogue;
   catalogue.listing_ = listing;
   catalogue.db_.reset(dbCreate(), DbDeleter{});
@@ -347,7 +352,9 @@ PhotoCatalogue PhotoCatalogue::read(std::FILE* stream, const std::string& path,
     if (claimed.thumbnail != nullptr) {
       photo.thumbnailSize = claimed.thumbnail->length;
     }
-    photo.pictureFault = pictureFault(claimed.picture, bytes);
+    if (reading != Reading::kNumbers) {
+      photo.pictureFault = pictureFault(claimed.picture, bytes);
+    }
     catalogue.photos_.push_back(photo);
     catalogue.pictureRecords_.push_back(claimed.picture);
     catalogue.thumbnailRecords_.push_back(claimed.thumbnail);

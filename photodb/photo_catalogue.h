@@ -93,6 +93,10 @@ class PhotoCatalogue {
   // record is kept, so a listing of thousands of photos takes little memory. picture, thumbnail,
   // photoList and storedDatabase of a listing throw std::logic_error.
   static PhotoCatalogue openListing(const std::string& path);
+  // As openListing, but without the check of each picture, so from the header and the record
+  // table alone: the photos' numbers and sizes for a rule on numbering (a full database refused at
+  // once), every pictureFault empty.
+  static PhotoCatalogue openNumbers(const std::string& path);
 
   PhotoCatalogue(PhotoCatalogue&&) noexcept;
   PhotoCatalogue& operator=(PhotoCatalogue&&) noexcept;
@@ -137,9 +141,12 @@ class PhotoCatalogue {
   struct DbDeleter {
     void operator()(ResourceDb* db) const;
   };
+  // What a read keeps: every record (open), or the record table with each picture checked
+  // (openListing) or not (openNumbers).
+  enum class Reading { kRecords, kListing, kNumbers };
   PhotoCatalogue() = default;
   static PhotoCatalogue read(std::FILE* stream, const std::string& path, bool noPhotosIsAnError,
-                             bool listing);
+                             Reading reading);
   void requireRecords() const;
   PhotoList makePhotoList(bool pictureWhenNeeded) const;
 
@@ -151,5 +158,5 @@ class PhotoCatalogue {
   std::vector<const void*> pictureRecords_;
   std::vector<const void*> thumbnailRecords_;
   std::shared_ptr<const StoredDatabase> stored_;
-  bool listing_ = false;  // made by openListing: the records hold no bytes
+  bool listing_ = false;  // made by openListing or openNumbers: the records hold no bytes
 };

@@ -72,12 +72,8 @@ SessionError openFailure(const std::string& path, const OpenError& failure) {
 
 }  // namespace
 
-std::optional<std::string> PhotoSession::whyNoRoom(std::size_t more) const {
-  // The last of them is the one that must still fit.
-  const std::size_t before = more == 0 ? 0 : more - 1;
-  return whyNoRoomForPhoto(
-      photos_.size() + before,
-      nextNumber_ + static_cast<std::int32_t>(std::min<std::size_t>(before, kMaxPhotoId)));
+std::optional<std::string> PhotoSession::whyNoRoom() const {
+  return whyNoRoomForPhoto(photos_.size(), nextNumber_);
 }
 
 void PhotoSession::requireRoom() const {

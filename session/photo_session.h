@@ -86,9 +86,8 @@ class PhotoSession {
   // The database last opened or saved; empty before either.
   const std::string& databasePath() const { return databasePath_; }
 
-  // Why `more` photos (one unless told) cannot be added (the sentence to show); nothing when they
-  // can. Known from the numbers alone, so a full database is refused before any picture is read.
-  std::optional<std::string> whyNoRoom(std::size_t more = 1) const;
+  // Why one more photo cannot be added (the sentence to show); nothing when it can.
+  std::optional<std::string> whyNoRoom() const;
 
   // The picture of an image file, decoded and enlarged when small. Throws kUnreadable when the
   // file cannot be opened and kNotAnImage when the toolkit refuses it.

@@ -181,6 +181,21 @@ TEST_P(CatalogueDamage, IsListedTheSameWithoutKeepingTheRecords) {
   EXPECT_THROW(listing.photoList(), std::logic_error);
 }
 
+// The numbers alone come from the record table: the same photos and sizes, no picture checked.
+TEST_P(CatalogueDamage, GivesTheSameNumbersFromTheTableAlone) {
+  const DamageCase& c = GetParam();
+  const std::string path = write("in.pdb", databaseFile(c.resources));
+  const PhotoCatalogue numbers = PhotoCatalogue::openNumbers(path);
+  const PhotoCatalogue listing = PhotoCatalogue::openListing(path);
+  ASSERT_EQ(numbers.photos().size(), 1u);
+  EXPECT_EQ(numbers.photos()[0].photoId, c.photoId);
+  EXPECT_EQ(numbers.photos()[0].pictureSize, c.pictureSize);
+  EXPECT_EQ(numbers.photos()[0].thumbnailSize, listing.photos()[0].thumbnailSize);
+  EXPECT_FALSE(numbers.photos()[0].damaged()) << "no picture is read";
+  EXPECT_EQ(numbers.nextNewPhotoId(), listing.nextNewPhotoId());
+  EXPECT_THROW(numbers.picture(0), std::logic_error);
+}
+
 // A list whose pictures are read when needed reads none at open, and each later as the list
 // read at open has it, stand-ins of damaged pictures included, also once the catalogue is gone.
 TEST_P(CatalogueDamage, ReadsThePictureOnlyWhenNeeded) {

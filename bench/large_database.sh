@@ -5,8 +5,9 @@
 #   remove one photo from a database of 2000 photos
 #   list the 2000-photo database
 #   add to the full database, refused
-#   the window (bench/open_window_bench.cpp, when built): from Open on the shown window to the
-#   list of 2000 rows filled and painted, offscreen
+#   the window (bench/open_window_bench.cpp, when built; offscreen, a new process each run): from
+#   Open on the shown window to the list of 2000 rows shown with the first screens' thumbnails,
+#   and to every row's thumbnail
 #   Perl: load the 2000-photo database and write it again, the least any rewrite does; and the
 #   same followed by an fsync of the new file, which a save does before the file takes the old
 #   one's place (on a busy disk that wait can be most of a save's time)
@@ -83,8 +84,8 @@ for run in $(seq 1 "$runs"); do
   measure list.runs "$cli" list 2000.pdb
   measure full.runs "$cli" add 2000.pdb s3.jpg -o out.pdb
   if $window_row; then
-    # Its own figure: the seconds from Open to the filled list, then the rows it shows.
-    QT_QPA_PLATFORM=offscreen "$window" 2000.pdb 1 2>/dev/null | awk '{ print $1, "-", "-" }' >> window.runs
+    # Its own figures: the seconds from Open to the list shown and to every thumbnail shown.
+    QT_QPA_PLATFORM=offscreen "$window" 2000.pdb 1 2>/dev/null | awk '{ print $1, $2, "-" }' >> window.runs
   fi
   if $perl; then
     measure perl.runs perl rewrite.pl 2000.pdb out.pdb
@@ -116,6 +117,11 @@ row "quendrel-cli remove one photo (2000 -> 1999)" remove.runs
 row "quendrel-cli list" list.runs
 row "quendrel-cli add to the full database, refused" full.runs
 if $window_row; then
-  awk -v t="$(median window.runs 1)" -v b="$base" \
-    'BEGIN { printf "%-46s %8.3f %8s %9s %9s\n", "window: Open to the list of 2000 filled", t, "-", b == "" ? "-" : sprintf("%.2f", t / b), "-" }'
+  # Wall seconds only: the window's process also starts Qt, which is no part of the open.
+  window_row() {
+    awk -v w="$1" -v t="$2" -v b="$base" \
+      'BEGIN { printf "%-46s %8.3f %8s %9s %9s\n", w, t, "-", b == "" ? "-" : sprintf("%.2f", t / b), "-" }'
+  }
+  window_row "window: Open to the list of 2000 shown" "$(median window.runs 1)"
+  window_row "window: Open to every row's thumbnail" "$(median window.runs 2)"
 fi

@@ -1,8 +1,9 @@
 // The window opening a database as a user meets it, each run in a fresh window: from Open on the
 // shown window to the list filled and painted (the rows of the first screens with their
 // thumbnails), then to the last row's thumbnail, which the event loop adds after; beside them the
-// session's open alone (the file read, the first photo shown, the thumbnails taken out). Each is
-// the median of the runs. bench/large_database.sh runs it on a database of 2000 photos.
+// session's open alone after it (the file read, the first photo shown, the thumbnails taken out).
+// Each is the median of the runs; the first run is the first open of the process, whose memory is
+// all new. bench/large_database.sh runs it once a process on a database of 2000 photos.
 //
 // Usage: open_window_bench DB.pdb [runs, default 5]
 // Prints: seconds to the list shown, to every thumbnail shown, of the session's open; rows.
@@ -31,34 +32,35 @@ int main(int argc, char** argv) {
   std::vector<double> sessionTimes;
   int rows = 0;
   for (int run = 0; run < runs; ++run) {
+    // The window first, as a user meets it: the first open in the process.
     {
-      PhotoSession session;
-      std::vector<std::optional<ToolkitBitmap>> thumbnails;
-      const auto start = std::chrono::steady_clock::now();
-      session.open(argv[1], OpenFor::kReading, &thumbnails);
-      const auto end = std::chrono::steady_clock::now();
-      sessionTimes.push_back(std::chrono::duration<double>(end - start).count());
-    }
-    CPhotoEditorDlg dialog;
-    dialog.Create();
-    dialog.ShowWindow(true);
-    dialog.repaintWindow();
-    QApplication::processEvents();
-    const auto start = std::chrono::steady_clock::now();
-    if (!dialog.openDatabaseFile(argv[1])) {
-      std::fprintf(stderr, "%s did not open\n", argv[1]);
-      return 1;
-    }
-    // What the open left to the event loop (the list's own layout and painting) counts too.
-    QApplication::processEvents();
-    const auto shown = std::chrono::steady_clock::now();
-    while (dialog.rowPicturesPending()) {
+      CPhotoEditorDlg dialog;
+      dialog.Create();
+      dialog.ShowWindow(true);
+      dialog.repaintWindow();
       QApplication::processEvents();
+      const auto start = std::chrono::steady_clock::now();
+      if (!dialog.openDatabaseFile(argv[1])) {
+        std::fprintf(stderr, "%s did not open\n", argv[1]);
+        return 1;
+      }
+      // What the open left to the event loop (the list's own layout and painting) counts too.
+      QApplication::processEvents();
+      const auto shown = std::chrono::steady_clock::now();
+      while (dialog.rowPicturesPending()) {
+        QApplication::processEvents();
+      }
+      const auto end = std::chrono::steady_clock::now();
+      times.push_back(std::chrono::duration<double>(shown - start).count());
+      allTimes.push_back(std::chrono::duration<double>(end - start).count());
+      rows = dialog.item<ui::ListView>(IDC_PHOTO_LIST)->GetItemCount();
     }
+    PhotoSession session;
+    std::vector<std::optional<ToolkitBitmap>> thumbnails;
+    const auto start = std::chrono::steady_clock::now();
+    session.open(argv[1], OpenFor::kReading, &thumbnails);
     const auto end = std::chrono::steady_clock::now();
-    times.push_back(std::chrono::duration<double>(shown - start).count());
-    allTimes.push_back(std::chrono::duration<double>(end - start).count());
-    rows = dialog.item<ui::ListView>(IDC_PHOTO_LIST)->GetItemCount();
+    sessionTimes.push_back(std::chrono::duration<double>(end - start).count());
   }
   const auto median = [](std::vector<double> values) {
     std::sort(values.begin(), values.end());

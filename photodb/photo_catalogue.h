@@ -150,7 +150,9 @@ class PhotoCatalogue {
   void requireRecords() const;
   PhotoList makePhotoList(bool pictureWhenNeeded) const;
 
-  std::shared_ptr<ResourceDb> db_;  // shared with the photos of photoListReadWhenNeeded
+  // Both shared with the photos of photoListReadWhenNeeded.
+  std::shared_ptr<ResourceDb> db_;
+  std::shared_ptr<std::uint8_t> recordBytes_;  // where the records' data lie
   CatalogueHeader header_;
   std::vector<CataloguedPhoto> photos_;
   std::vector<OtherRecord> others_;

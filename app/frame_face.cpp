@@ -51,7 +51,7 @@ void CPhotoEditorDlg::OnFrameFace() {
   // The search works on a copy of its own: the photo may be replaced or removed meanwhile.
   auto picture = std::make_shared<ToolkitBitmap>();
   try {
-    copyBitmap(*picture, *session_.photos().at(*edited)->image, 32);
+    copyBitmap(*picture, *editor().picture(), 32);
   } catch (const PLTextException& failure) {
     reportToolkitFailure(searchFailure(failure.text()));
     return;

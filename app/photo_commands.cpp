@@ -115,6 +115,8 @@ void CPhotoEditorDlg::OnRemoveImage() {
   }
   forgetFaces();
   resetZoomAndPan();
+  // Pending pictures belong to rows by position, which the removal shifts.
+  showPendingRowPictures(pendingRowPictures_.size());
   for (auto position = removed.rbegin(); position != removed.rend(); ++position) {
     list->DeleteItem(static_cast<int>(*position));
   }
@@ -334,7 +336,7 @@ bool CPhotoEditorDlg::openDatabaseFile(const std::string& path) {
     reportOpenFailure(path, failure);
     return false;
   }
-  showOpenedRows(path, &thumbnails);
+  showOpenedRows(path, std::move(thumbnails));
   return true;
 }
 
@@ -364,28 +366,68 @@ bool CPhotoEditorDlg::showOpenedPhotos(PhotoList opened, const std::string& path
     }
     return false;
   }
-  showOpenedRows(path, nullptr);
+  showOpenedRows(path, {});
   return true;
 }
 
 void CPhotoEditorDlg::showOpenedRows(const std::string& path,
-                                     const std::vector<std::optional<ToolkitBitmap>>* thumbnails) {
+                                     std::vector<std::optional<ToolkitBitmap>> thumbnails) {
   forgetFaces();
   resetZoomAndPan();
   resetPhotoListView();
+  pendingRowPictures_.clear();
+  nextPendingRow_ = 0;
+  thumbnails.resize(session_.photos().size());
   auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
   for (const PhotoEntry& entry : session_.photos()) {
     const int position = list->GetItemCount();
     list->InsertItem(position, openedRowText(position, entry));
-    // The row shows the photo's own thumbnail where it has a readable one.
-    const auto index = static_cast<std::size_t>(position);
-    const bool hasThumbnail =
-        thumbnails != nullptr && index < thumbnails->size() && (*thumbnails)[index];
-    showListRow(position, entry, hasThumbnail ? *(*thumbnails)[index] : *entry.image);
+    // The row shows the photo's own thumbnail where it has a readable one; without one, the
+    // picture, read for the row alone when it is still in its record.
+    std::optional<ToolkitBitmap>& thumbnail = thumbnails[static_cast<std::size_t>(position)];
+    if (!thumbnail) {
+      ToolkitBitmap read;
+      showListRow(position, entry, entry.picture(read));
+    } else if (static_cast<std::size_t>(position) < kRowsPicturedAtOnce) {
+      showListRow(position, entry, *thumbnail);
+      thumbnail.reset();
+    } else {
+      showRowNumber(position, entry);
+    }
   }
+  pendingRowPictures_ = std::move(thumbnails);
+  nextPendingRow_ = std::min(kRowsPicturedAtOnce, pendingRowPictures_.size());
+  postRowPictures();
   enableRemoveImage();
   repaintWindow();
   reportDamagedPhotos(path);
+}
+
+void CPhotoEditorDlg::showPendingRowPictures(std::size_t count) {
+  auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
+  const std::size_t end = nextPendingRow_ + std::min(count, pendingRowPictures_.size());
+  for (; nextPendingRow_ < std::min(end, pendingRowPictures_.size()); ++nextPendingRow_) {
+    if (std::optional<ToolkitBitmap>& picture = pendingRowPictures_[nextPendingRow_]) {
+      list->SetItemImage(static_cast<int>(nextPendingRow_), *picture);
+      picture.reset();
+    }
+  }
+  if (!rowPicturesPending()) {
+    pendingRowPictures_.clear();
+    nextPendingRow_ = 0;
+  }
+}
+
+void CPhotoEditorDlg::postRowPictures() {
+  if (rowPicturesPosted_ || !rowPicturesPending()) {
+    return;
+  }
+  rowPicturesPosted_ = true;
+  PostCall([this] {
+    rowPicturesPosted_ = false;
+    showPendingRowPictures(kRowsPicturedPerCall);
+    postRowPictures();
+  });
 }
 
 std::string CPhotoEditorDlg::openedRowText(int position, const PhotoEntry& entry) {

@@ -117,9 +117,16 @@ void CPhotoEditorDlg::resetPhotoListView() {
 
 void CPhotoEditorDlg::showListRow(int position, const PhotoEntry& entry,
                                   const ToolkitBitmap& picture) {
-  auto* list = item<ui::ListView>(IDC_PHOTO_LIST);
-  list->SetItemText(position, 1, std::to_string(entry.photoId));
-  list->SetItemImage(position, picture);
+  showRowNumber(position, entry);
+  item<ui::ListView>(IDC_PHOTO_LIST)->SetItemImage(position, picture);
+  // The row's own picture now, which a thumbnail still pending must not cover.
+  if (const auto index = static_cast<std::size_t>(position); index < pendingRowPictures_.size()) {
+    pendingRowPictures_[index].reset();
+  }
+}
+
+void CPhotoEditorDlg::showRowNumber(int position, const PhotoEntry& entry) {
+  item<ui::ListView>(IDC_PHOTO_LIST)->SetItemText(position, 1, std::to_string(entry.photoId));
 }
 
 void CPhotoEditorDlg::repaintWindow() {

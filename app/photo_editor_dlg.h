@@ -2,6 +2,7 @@
 // command buttons.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,11 @@
 // in a column this wide.
 inline constexpr int kListImageSide = 32;
 inline constexpr int kNumberColumnWidth = 60;
+// After an open, this many rows get their pictures at once, more than a screen shows; the rest
+// get theirs from the event loop, this many at a time, so that a list of thousands of photos
+// shows at once and the window answers while the pictures fill in.
+inline constexpr std::size_t kRowsPicturedAtOnce = 64;
+inline constexpr std::size_t kRowsPicturedPerCall = 200;
 
 class CPhotoEditorDlg : public ui::Dialog {
  public:
@@ -100,6 +106,8 @@ class CPhotoEditorDlg : public ui::Dialog {
   const FileQueue& waitingFiles() const { return waitingFiles_; }
   // Whether a photo was added, replaced, framed anew or removed since the last open or save.
   bool hasUnsavedPhotos() const { return session_.unsaved(); }
+  // Whether rows of the database last opened still wait for their pictures.
+  bool rowPicturesPending() const { return nextPendingRow_ < pendingRowPictures_.size(); }
 
   // The photos being edited, in list view order.
   const PhotoList& photos() const { return session_.photos(); }
@@ -137,9 +145,14 @@ class CPhotoEditorDlg : public ui::Dialog {
   // Why a database file gave no photos, as a message.
   void reportOpenFailure(const std::string& path, const SessionError& failure);
   // The rows of the photos just opened from path, with thumbnails where given (none: the photos
-  // themselves), and the message naming the damaged ones.
+  // themselves), and the message naming the damaged ones. Rows past the first kRowsPicturedAtOnce
+  // show their thumbnails once the event loop gets to them.
   void showOpenedRows(const std::string& path,
-                      const std::vector<std::optional<ToolkitBitmap>>* thumbnails);
+                      std::vector<std::optional<ToolkitBitmap>> thumbnails);
+  // Shows the next count pending row pictures.
+  void showPendingRowPictures(std::size_t count);
+  // Has the event loop show the pending row pictures, a batch at a time.
+  void postRowPictures();
   // The picture of an image file, decoded and enlarged when small; null, after the message, when
   // it is no picture the toolkit can read.
   std::unique_ptr<ToolkitBitmap> readImageFile(const std::string& path);
@@ -148,8 +161,9 @@ class CPhotoEditorDlg : public ui::Dialog {
   void reportInvalidImage(const std::string& path, const SessionError& failure);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
   void reportToolkitFailure(const SessionError& failure);
-  // The number and the picture of the row at position.
+  // The number and the picture of the row at position; a picture still pending for it is dropped.
   void showListRow(int position, const PhotoEntry& entry, const ToolkitBitmap& picture);
+  void showRowNumber(int position, const PhotoEntry& entry);
   // The list row of the photo just finalized shows its new picture.
   void showFinalizedRow();
   // Remove Image is enabled in the Ready state while at least one photo is selected.
@@ -177,4 +191,9 @@ class CPhotoEditorDlg : public ui::Dialog {
   FileQueue waitingFiles_;
   struct FaceSearch;
   std::unique_ptr<FaceSearch> faces_;
+  // The thumbnails rows of the opened database still wait for, by row; those before
+  // nextPendingRow_ are shown, and an empty one is shown otherwise or has none.
+  std::vector<std::optional<ToolkitBitmap>> pendingRowPictures_;
+  std::size_t nextPendingRow_ = 0;
+  bool rowPicturesPosted_ = false;
 };

@@ -5,6 +5,9 @@
 #   remove one photo from a database of 2000 photos
 #   list the 2000-photo database
 #   add to the full database, refused
+#   the window (bench/open_window_bench.cpp, when built; offscreen, a new process each run): from
+#   Open on the shown window to the list of 2000 rows shown with the first screens' thumbnails,
+#   and to every row's thumbnail
 #   Perl: load the 2000-photo database and write it again, the least any rewrite does; and the
 #   same followed by an fsync of the new file, which a save does before the file takes the old
 #   one's place (on a busy disk that wait can be most of a save's time)
@@ -13,17 +16,21 @@
 # in a folder on the disk the script is run from (not in /tmp, which may be in memory).
 #
 # Usage: bench/large_database.sh [quendrel-cli, default build/cli/quendrel-cli]
+#                               [open_window_bench, default build/bench/bench/open_window_bench]
 #   RUNS=n runs of each command, WORK=folder for the files (default: a new one in the current
 #   folder).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=$(realpath -m "${1:-$root/build/cli/quendrel-cli}")
+window=$(realpath -m "${2:-$root/build/bench/bench/open_window_bench}")
 runs=${RUNS:-5}
 for tool in convert /usr/bin/time awk; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps" >&2; exit 1; }
 done
 [ -x "$cli" ] || { echo "no $cli: build the quendrel-cli target (Release) first" >&2; exit 1; }
+window_row=true
+[ -x "$window" ] || { echo "no $window (build with -DQUENDREL_BENCH=ON): no window row" >&2; window_row=false; }
 perl=false
 if perl -MPalm::PDB -MPalm::Raw -e1 2>/dev/null; then
   perl=true
@@ -76,6 +83,10 @@ for run in $(seq 1 "$runs"); do
   measure remove.runs "$cli" remove 2000.pdb 2500 -o out.pdb
   measure list.runs "$cli" list 2000.pdb
   measure full.runs "$cli" add 2000.pdb s3.jpg -o out.pdb
+  if $window_row; then
+    # Its own figures: the seconds from Open to the list shown and to every thumbnail shown.
+    QT_QPA_PLATFORM=offscreen "$window" 2000.pdb 1 2>/dev/null | awk '{ print $1, $2, "-" }' >> window.runs
+  fi
   if $perl; then
     measure perl.runs perl rewrite.pl 2000.pdb out.pdb
     measure perlsync.runs bash -c 'perl rewrite.pl 2000.pdb out.pdb && sync out.pdb'
@@ -105,3 +116,12 @@ row "quendrel-cli add one photo (1999 -> 2000)" add.runs
 row "quendrel-cli remove one photo (2000 -> 1999)" remove.runs
 row "quendrel-cli list" list.runs
 row "quendrel-cli add to the full database, refused" full.runs
+if $window_row; then
+  # Wall seconds only: the window's process also starts Qt, which is no part of the open.
+  window_row() {
+    awk -v w="$1" -v t="$2" -v b="$base" \
+      'BEGIN { printf "%-46s %8.3f %8s %9s %9s\n", w, t, "-", b == "" ? "-" : sprintf("%.2f", t / b), "-" }'
+  }
+  window_row "window: Open to the list of 2000 shown" "$(median window.runs 1)"
+  window_row "window: Open to every row's thumbnail" "$(median window.runs 2)"
+fi

@@ -16,6 +16,7 @@
 
 #include "cli/frame_command.h"
 #include "cli/input_copy.h"
+#include "cli/json_text.h"
 #include "cli/memory_budget.h"
 #include "cli/photo_jobs.h"
 #include "cli/terminal.h"
@@ -24,6 +25,7 @@
 #include "photodb/palm_palette.h"
 #include "photodb/photo_catalogue.h"
 #include "photodb/photo_database.h"
+#include "session/photo_numbers.h"
 #include "session/photo_session.h"
 #include "support/native_file.h"
 
@@ -245,6 +247,28 @@ void checkPhotoCount(std::size_t images, std::int32_t firstId, bool adding) {
   throw CliError(kExitTooManyPhotos, message);
 }
 
+// Refuses images that a database of photos photos, whose next new photo gets nextNumber, has no
+// room for: numbers past the last it can hold, or more photos than it takes.
+void checkRoom(std::size_t images, std::size_t photos, std::int32_t nextNumber) {
+  checkPhotoCount(images, nextNumber, true);
+  if (const std::optional<std::string> why = whyNoRoomForPhoto(photos, nextNumber, images)) {
+    throw CliError(kExitTooManyPhotos, *why);
+  }
+}
+
+// checkRoom on the photos of the database at db as its record table gives them, so that a full
+// database is refused at once, before any of its pictures or the images is read. A file that
+// does not open as a database is left to the open that follows, which says why.
+void checkRoomFromTheTable(const std::string& db, std::size_t images) {
+  std::optional<PhotoCatalogue> table;
+  try {
+    table.emplace(PhotoCatalogue::openNumbers(db));
+  } catch (const OpenError&) {
+    return;
+  }
+  checkRoom(images, table->photos().size(), table->nextNewPhotoId());
+}
+
 // The reason for a failed save, in the tool's own words.
 std::string saveFailureMessage(const SaveError& error, const std::string& out) {
   switch (error.kind()) {
@@ -399,9 +423,11 @@ int addCommand(const CliOptions& options) {
   if (!options.output.empty()) {
     checkDatabaseOutput(out, operands);
   }
+  checkRoomFromTheTable(db, operands.size());
   PhotoSession session;
   openForChange(session, db, options.output.empty());
-  checkPhotoCount(operands.size(), session.nextNumber(), true);
+  // Again as opened, in case another program changed the file in between.
+  checkRoom(operands.size(), session.photos().size(), session.nextNumber());
   const ImageInputs images(operands);
   const bool shown = addPhotos(session, images, options);
   saveDatabase(session, out);
@@ -472,25 +498,6 @@ std::string fourChars(std::uint32_t code) {
     text.push_back(static_cast<char>((code >> shift) & 0xFF));
   }
   return text;
-}
-
-// Text for a JSON string: quotes, backslashes, control and non-ASCII bytes escaped (names on the
-// phone are single-byte text).
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 // Printable text for a terminal: bytes outside printable ASCII become '?'.

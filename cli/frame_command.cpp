@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/input_copy.h"
+#include "cli/json_text.h"
 #include "editing/photo_geometry.h"
 #include "session/face_search.h"
 
@@ -20,25 +21,6 @@ FaceFraming frameOnFace(const ToolkitBitmap& enlarged, BitmapSize upright) {
   return faces.empty() ? FaceFraming{std::nullopt, kCentreStart} : faces.front();
 }
 
-// Text for a JSON string of UTF-8 text (a file name): quotes, backslashes and control characters
-// escaped, every other byte as it is.
-std::string jsonText(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 struct FramedImage {
   std::string file;
   BitmapSize upright;
@@ -50,7 +32,7 @@ void printJson(const std::vector<FramedImage>& images) {
   for (std::size_t i = 0; i < images.size(); ++i) {
     const FramedImage& image = images[i];
     std::printf("%s\n {\"file\": %s, \"width\": %d, \"height\": %d, \"face\": ", i == 0 ? "" : ",",
-                jsonText(image.file).c_str(), image.upright.width, image.upright.height);
+                jsonString(image.file).c_str(), image.upright.width, image.upright.height);
     if (const std::optional<FaceBox>& face = image.result.face) {
       std::printf("{\"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d}", face->x, face->y,
                   face->width, face->height);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 
 #include "photodb/byte_order.h"
@@ -189,6 +190,40 @@ bool isEmptyResourceDatabase(ResourceDb* db, std::uint64_t fileSize) {
          (fileSize == kDbHeaderSize || fileSize == kDbHeaderSize + kDbGapSize);
 }
 
+// Reads the bytes of every record of db, whose table alone dbReadTable read, from stream in one
+// piece into memory of large pages, and points each record's data into it. A block per record,
+// as the container reads a database, costs a page fault for every 4 KiB of a file that holds
+// thousands of photos, which on our virtual machines was most of an open's time; large pages take
+// a few dozen. bytes keeps the memory; false when the file cannot be read to its end.
+bool readRecordBytes(ResourceDb* db, std::FILE* stream, std::shared_ptr<std::uint8_t>& bytes) {
+  ResourceEntry* first = dbFirstEntry(db);
+  if (first == nullptr) {
+    return true;
+  }
+  // In table order the records lie one after another to the end of the file.
+  ResourceEntry* last = first;
+  for (ResourceEntry* e = first; e != nullptr; e = entryNext(e)) {
+    last = e;
+  }
+  const std::uint32_t start = first->dataOffset;
+  const std::size_t size = std::size_t{last->dataOffset} + last->length - start;
+  try {
+    bytes = std::shared_ptr<std::uint8_t>(
+        static_cast<std::uint8_t*>(allocatePixelMemory(size)),
+        [size](std::uint8_t* memory) { releasePixelMemory(memory, size); });
+  } catch (const std::bad_alloc&) {
+    throw PLTextException(kToolkitErrNoMemory, "Out of memory");
+  }
+  if (std::fseek(stream, static_cast<long>(start), SEEK_SET) != 0 ||
+      std::fread(bytes.get(), 1, size, stream) != size) {
+    return false;
+  }
+  for (ResourceEntry* e = first; e != nullptr; e = entryNext(e)) {
+    e->data = bytes.get() + (e->dataOffset - start);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::int64_t palmEpochOffset() {
@@ -196,6 +231,11 @@ std::int64_t palmEpochOffset() {
 }
 
 void PhotoCatalogue::DbDeleter::operator()(ResourceDb* db) const {
+  // The records' bytes lie in the catalogue's own memory (readRecordBytes), which the container
+  // must not free.
+  for (ResourceEntry* e = dbFirstEntry(db); e != nullptr; e = entryNext(e)) {
+    e->data = nullptr;
+  }
   ResourceDbDeleter{}(db);
 }
 
@@ -230,7 +270,11 @@ PhotoCatalogue PhotoCatalogue::open(const std::string& path, bool noPhotosIsAnEr
 }
 
 PhotoCatalogue PhotoCatalogue::openListing(const std::string& path) {
-  return read(openDatabaseFile(path), path, false, true);
+  return read(openDatabaseFile(path), path, false, Reading::kListing);
+}
+
+PhotoCatalogue PhotoCatalogue::openNumbers(const std::string& path) {
+  return read(openDatabaseFile(path), path, false, Reading::kNumbers);
 }
 
 bool PhotoCatalogue::isDatabaseFile(const std::string& path) {
@@ -277,14 +321,15 @@ bool PhotoCatalogue::isDatabaseFile(const std::string& path) {
 
 PhotoCatalogue PhotoCatalogue::open(std::FILE* stream, const std::string& path,
                                     bool noPhotosIsAnError) {
-  return read(stream, path, noPhotosIsAnError, false);
+  return read(stream, path, noPhotosIsAnError, Reading::kRecords);
 }
 
 PhotoCatalogue PhotoCatalogue::read(std::FILE* stream, const std::string& path,
-                                    bool noPhotosIsAnError, bool listing) {
+                                    bool noPhotosIsAnError, Reading reading) {
+  const bool listing = reading != Reading::kRecords;
   PhotoCatalogue catalogue;
   catalogue.listing_ = listing;
-  catalogue.db_.reset(dbCreate());
+  catalogue.db_.reset(dbCreate(), DbDeleter{});
   if (catalogue.db_ == nullptr) {
     if (stream != nullptr) {
       std::fclose(stream);
@@ -299,7 +344,10 @@ PhotoCatalogue PhotoCatalogue::read(std::FILE* stream, const std::string& path,
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
       stream, [](std::FILE* f) { return f != nullptr ? std::fclose(f) : 0; });
   if (stream != nullptr) {
-    count = static_cast<std::uint32_t>(listing ? dbReadTable(db, stream) : dbRead(db, stream));
+    count = static_cast<std::uint32_t>(dbReadTable(db, stream));
+    if (count != 0 && !listing && !readRecordBytes(db, stream, catalogue.recordBytes_)) {
+      count = 0;
+    }
     // The container answers 0 for a file it cannot read as for one that is no database; only
     // the stream knows which.
     const int readError = std::ferror(stream) != 0 ? errno : 0;
@@ -347,7 +395,9 @@ PhotoCatalogue PhotoCatalogue::read(std::FILE* stream, const std::string& path,
     if (claimed.thumbnail != nullptr) {
       photo.thumbnailSize = claimed.thumbnail->length;
     }
-    photo.pictureFault = pictureFault(claimed.picture, bytes);
+    if (reading != Reading::kNumbers) {
+      photo.pictureFault = pictureFault(claimed.picture, bytes);
+    }
     catalogue.photos_.push_back(photo);
     catalogue.pictureRecords_.push_back(claimed.picture);
     catalogue.thumbnailRecords_.push_back(claimed.thumbnail);
@@ -422,13 +472,29 @@ std::optional<ToolkitBitmap> PhotoCatalogue::thumbnail(std::size_t index,
 }
 
 PhotoList PhotoCatalogue::photoList() const {
+  return makePhotoList(false);
+}
+
+PhotoList PhotoCatalogue::photoListReadWhenNeeded() const {
+  return makePhotoList(true);
+}
+
+PhotoList PhotoCatalogue::makePhotoList(bool pictureWhenNeeded) const {
   requireRecords();
   PhotoList list;
   // Built from the back, so that each photo goes in front of the first instead of walking the
   // list to its end.
   for (std::size_t i = photos_.size(); i-- > 0;) {
     auto photo = std::make_unique<PhotoEntry>();
-    photo->image = std::make_unique<ToolkitBitmap>(picture(i));
+    if (pictureWhenNeeded) {
+      // The record lives as long as any photo that may still read it.
+      photo->storedPicture = [db = db_, bytes = recordBytes_,
+                              record = entryOf(pictureRecords_[i])] {
+        return pictureOfRecord(record);
+      };
+    } else {
+      photo->image = std::make_unique<ToolkitBitmap>(picture(i));
+    }
     photo->photoId = photos_[i].photoId;
     if (photos_[i].damaged()) {
       photo->damage = photos_[i].damage();

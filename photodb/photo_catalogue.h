@@ -93,6 +93,10 @@ class PhotoCatalogue {
   // record is kept, so a listing of thousands of photos takes little memory. picture, thumbnail,
   // photoList and storedDatabase of a listing throw std::logic_error.
   static PhotoCatalogue openListing(const std::string& path);
+  // As openListing, but without the check of each picture, so from the header and the record
+  // table alone: the photos' numbers and sizes for a rule on numbering (a full database refused at
+  // once), every pictureFault empty.
+  static PhotoCatalogue openNumbers(const std::string& path);
 
   PhotoCatalogue(PhotoCatalogue&&) noexcept;
   PhotoCatalogue& operator=(PhotoCatalogue&&) noexcept;
@@ -126,6 +130,10 @@ class PhotoCatalogue {
   // The photos as an editable list, in photos() order. A damaged photo's entry carries its damage
   // and its stored records, which a save writes back unchanged. The catalogue keeps its records.
   PhotoList photoList() const;
+  // As photoList, but no picture is read yet: each photo reads its own from its record when it
+  // is first needed (PhotoEntry::picture), so that thousands of photos open at once. The records
+  // stay in memory, also after the catalogue is gone, while a photo of the list may read them.
+  PhotoList photoListReadWhenNeeded() const;
   // The header and every record that belongs to no photo, for a save that keeps them.
   std::shared_ptr<const StoredDatabase> storedDatabase() const;
 
@@ -133,12 +141,18 @@ class PhotoCatalogue {
   struct DbDeleter {
     void operator()(ResourceDb* db) const;
   };
+  // What a read keeps: every record (open), or the record table with each picture checked
+  // (openListing) or not (openNumbers).
+  enum class Reading { kRecords, kListing, kNumbers };
   PhotoCatalogue() = default;
   static PhotoCatalogue read(std::FILE* stream, const std::string& path, bool noPhotosIsAnError,
-                             bool listing);
+                             Reading reading);
   void requireRecords() const;
+  PhotoList makePhotoList(bool pictureWhenNeeded) const;
 
-  std::unique_ptr<ResourceDb, DbDeleter> db_;
+  // Both shared with the photos of photoListReadWhenNeeded.
+  std::shared_ptr<ResourceDb> db_;
+  std::shared_ptr<std::uint8_t> recordBytes_;  // where the records' data lie
   CatalogueHeader header_;
   std::vector<CataloguedPhoto> photos_;
   std::vector<OtherRecord> others_;
@@ -146,5 +160,5 @@ class PhotoCatalogue {
   std::vector<const void*> pictureRecords_;
   std::vector<const void*> thumbnailRecords_;
   std::shared_ptr<const StoredDatabase> stored_;
-  bool listing_ = false;  // made by openListing: the records hold no bytes
+  bool listing_ = false;  // made by openListing or openNumbers: the records hold no bytes
 };

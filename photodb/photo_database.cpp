@@ -200,7 +200,9 @@ void convertPhotos(const PhotoList& list, SaveJob& job) {
         continue;
       }
       try {
-        job.photos[i] = convertPhoto(*photos[i]->image, photos[i]->photoId, job.outputPath);
+        // A picture not read yet is read for the conversion only: the list stays as it is.
+        ToolkitBitmap read;
+        job.photos[i] = convertPhoto(photos[i]->picture(read), photos[i]->photoId, job.outputPath);
       } catch (...) {
         failures[i] = std::current_exception();
         failed = true;
@@ -381,8 +383,11 @@ void checkSavable(const PhotoList& list) {
                           static_cast<int>(photo.photoId), static_cast<int>(kMinPhotoId),
                           static_cast<int>(kMaxPhotoId));
     }
-    if (photo.image == nullptr || photo.image->width() != kPhotoSide ||
-        photo.image->height() != kPhotoSide) {
+    // A picture still in its record reads as 160 x 160.
+    const bool finished = photo.image != nullptr ? photo.image->width() == kPhotoSide &&
+                                                       photo.image->height() == kPhotoSide
+                                                 : static_cast<bool>(photo.storedPicture);
+    if (!finished) {
       failWithSystemError(Kind::kUnfinished, "Photo %d is not a finished %d x %d picture",
                           static_cast<int>(photo.photoId), kPhotoSide, kPhotoSide);
     }

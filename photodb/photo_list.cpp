@@ -2,6 +2,35 @@
 #include "photodb/photo_list.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Every photo has a picture or the means to read it; one without either is a caller's fault.
+void requireSomePicture(const PhotoEntry& entry) {
+  if (entry.image == nullptr && !entry.storedPicture) {
+    throw std::logic_error("photo " + std::to_string(entry.photoId) + " has no picture");
+  }
+}
+
+}  // namespace
+
+ToolkitBitmap& PhotoEntry::picture() {
+  if (image == nullptr) {
+    requireSomePicture(*this);
+    image = std::make_unique<ToolkitBitmap>(storedPicture());
+  }
+  return *image;
+}
+
+const ToolkitBitmap& PhotoEntry::picture(ToolkitBitmap& scratch) const {
+  if (image != nullptr) {
+    return *image;
+  }
+  requireSomePicture(*this);
+  scratch = storedPicture();
+  return scratch;
+}
 
 std::size_t PhotoList::size() const {
   std::size_t count = 0;

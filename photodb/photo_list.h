@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -15,9 +16,10 @@
 struct StoredPhotoRecords;
 
 struct PhotoEntry {
-  std::unique_ptr<ToolkitBitmap> image;  // the photo's picture
-  std::unique_ptr<PhotoEntry> next;      // the following entry, or none at the end
-  std::int32_t photoId = 0;              // the photo's number; its record ids derive from it
+  // The photo's picture; null while it is only stored (see storedPicture).
+  std::unique_ptr<ToolkitBitmap> image;
+  std::unique_ptr<PhotoEntry> next;  // the following entry, or none at the end
+  std::int32_t photoId = 0;          // the photo's number; its record ids derive from it
 
   // What is wrong with the records of a photo opened from a database that cannot be shown as
   // stored ("the picture is cut short (100 of 25652 bytes)"); empty for a sound photo. A damaged
@@ -25,14 +27,24 @@ struct PhotoEntry {
   // the database is lost, until the photo gets a new picture through replacePicture.
   std::string damage;
   std::shared_ptr<const StoredPhotoRecords> stored;
+  // For a photo opened from a database: reads its picture from the record it was opened from.
+  // Opening thousands of photos then reads none of their pictures; each is read when the photo
+  // is shown or saved.
+  std::function<ToolkitBitmap()> storedPicture;
 
   bool damaged() const { return !damage.empty(); }
+  // The photo's picture, read from its record and kept the first time it is needed.
+  ToolkitBitmap& picture();
+  // The picture as kept, or while it is only stored, read into scratch and not kept: for readers
+  // of a list they leave as it is (a save, a row of the window's list).
+  const ToolkitBitmap& picture(ToolkitBitmap& scratch) const;
   // A new picture for the photo (Replace): it is no longer damaged, and saving makes its records
   // from the picture.
   void replacePicture(std::unique_ptr<ToolkitBitmap> picture) {
     image = std::move(picture);
     damage.clear();
     stored.reset();
+    storedPicture = nullptr;
   }
 };
 

@@ -1,9 +1,16 @@
 // The full-database rule for new photos.
 #include "session/photo_numbers.h"
 
+#include <algorithm>
+
 #include "photodb/photo_database.h"
 
-std::optional<std::string> whyNoRoomForPhoto(std::size_t photoCount, std::int32_t nextNumber) {
+std::optional<std::string> whyNoRoomForPhoto(std::size_t photoCount, std::int32_t nextNumber,
+                                             std::size_t more) {
+  // The last of them is the one that must still fit.
+  const std::size_t before = more == 0 ? 0 : std::min<std::size_t>(more - 1, kMaxPhotos);
+  photoCount += before;
+  nextNumber += static_cast<std::int32_t>(before);
   if (photoCount >= kMaxPhotos) {
     return "The database is full (" + std::to_string(kMaxPhotos) + " photos).";
   }

@@ -12,7 +12,8 @@
 inline constexpr std::size_t kMaxPhotos = 2000;
 
 // Why a list of photoCount photos, whose next new photo would get nextNumber, takes no more
-// photos, as the sentence to show; nothing when it has room. Numbers are never reused (a contact
-// on the phone may still point at a removed photo's number), so a list with fewer photos can
-// still have no number left.
-std::optional<std::string> whyNoRoomForPhoto(std::size_t photoCount, std::int32_t nextNumber);
+// photos (or not `more` of them), as the sentence to show; nothing when it has room. Numbers are
+// never reused (a contact on the phone may still point at a removed photo's number), so a list
+// with fewer photos can still have no number left.
+std::optional<std::string> whyNoRoomForPhoto(std::size_t photoCount, std::int32_t nextNumber,
+                                             std::size_t more = 1);

@@ -108,6 +108,14 @@ PhotoEntry& PhotoSession::editedEntry() const {
   return *entry;
 }
 
+ToolkitBitmap& PhotoSession::pictureOf(PhotoEntry& entry) {
+  try {
+    return entry.picture();
+  } catch (const PLTextException& failure) {
+    throw toolkitFailure(SessionError::Kind::kNoMemory, failure);
+  }
+}
+
 void PhotoSession::editPicture(ToolkitBitmap& picture, int zoom, int panX, int panY,
                                SessionError::Kind kind) {
   try {
@@ -177,7 +185,7 @@ std::optional<SessionError> PhotoSession::remove(std::vector<std::size_t> positi
   std::optional<std::size_t> next;
   if (PhotoEntry* after = photos_.at(positions.back() + 1)) {
     try {
-      editPicture(*after->image, 0, 0, 0, SessionError::Kind::kNoMemory);
+      editPicture(pictureOf(*after), 0, 0, 0, SessionError::Kind::kNoMemory);
       next = positions.back() + 1 - positions.size();
     } catch (const SessionError& failure) {
       notShown = failure;
@@ -221,7 +229,7 @@ bool PhotoSession::select(std::size_t position) {
   if (edited_ == position && editor_.picture() == entry->image.get()) {
     return false;
   }
-  editPicture(*entry->image, 0, 0, 0, SessionError::Kind::kNoMemory);
+  editPicture(pictureOf(*entry), 0, 0, 0, SessionError::Kind::kNoMemory);
   edited_ = position;
   return true;
 }
@@ -272,7 +280,7 @@ void PhotoSession::resetPositions() {
 }
 
 void PhotoSession::frame(int zoom, int panX, int panY) {
-  editPicture(*editedEntry().image, zoom, panX, panY, SessionError::Kind::kNoMemory);
+  editPicture(pictureOf(editedEntry()), zoom, panX, panY, SessionError::Kind::kNoMemory);
 }
 
 bool PhotoSession::finalize() {
@@ -280,19 +288,20 @@ bool PhotoSession::finalize() {
     return false;
   }
   PhotoEntry& entry = editedEntry();
+  ToolkitBitmap& picture = pictureOf(entry);
   if (entry.damaged()) {
     // A damaged photo's picture only stands in for records kept as stored: it is not framed
     // again, and the preview goes back to it whole.
-    editPicture(*entry.image, 0, 0, 0, SessionError::Kind::kNoMemory);
+    editPicture(picture, 0, 0, 0, SessionError::Kind::kNoMemory);
     return false;
   }
   auto crop = std::make_unique<ToolkitBitmap>();
   try {
-    PhotoEditor::finalCrop(*entry.image, editor_.zoom(), editor_.pan(PanAxis::Horizontal),
+    PhotoEditor::finalCrop(picture, editor_.zoom(), editor_.pan(PanAxis::Horizontal),
                            editor_.pan(PanAxis::Vertical), *crop);
-    if (sameColours(*entry.image, *crop)) {
+    if (sameColours(picture, *crop)) {
       // The photo keeps its own bytes (an opened photo its palette indices): nothing changed.
-      editor_.edit(*entry.image, 0, 0, 0);
+      editor_.edit(picture, 0, 0, 0);
       return false;
     }
     editor_.edit(*crop, 0, 0, 0);
@@ -311,7 +320,7 @@ void PhotoSession::takePhotos(PhotoList list, const std::string& path,
   }
   // The first photo is prepared before anything of the old list goes, so that a failure keeps
   // the session as it was.
-  editPicture(*list.first()->image, 0, 0, 0, SessionError::Kind::kNoMemory);
+  editPicture(pictureOf(*list.first()), 0, 0, 0, SessionError::Kind::kNoMemory);
   photos_ = std::move(list);
   edited_ = 0;
   nextNumber_ = nextNewPhotoId(photos_);
@@ -341,7 +350,8 @@ void PhotoSession::open(const std::string& path, OpenFor purpose,
   std::vector<std::optional<ToolkitBitmap>> rows;
   try {
     catalogue.emplace(PhotoCatalogue::open(path));
-    list = catalogue->photoList();
+    // Only the first photo's picture is read now, to be shown; the others wait until they are.
+    list = catalogue->photoListReadWhenNeeded();
     if (thumbnails != nullptr) {
       for (std::size_t i = 0; i < catalogue->photos().size(); ++i) {
         rows.push_back(catalogue->thumbnail(i, nullptr));

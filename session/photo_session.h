@@ -136,7 +136,8 @@ class PhotoSession {
   // own bytes, and a damaged photo is only shown whole again. Throws kNoMemory.
   bool finalize();
 
-  // Replaces the photos with those of the database at path and edits the first at zoom 0. With
+  // Replaces the photos with those of the database at path and edits the first at zoom 0; the
+  // other photos' pictures stay in their records until a photo is shown or saved. With
   // thumbnails, also gives the stored thumbnail of each photo (nothing where a photo has none that
   // can be shown), for rows that show them. Throws kUnreadable, kNotDatabase, kNoPhotos,
   // kNoMemory, and kSave (kBusy) when another program holds the lock for update.
@@ -159,6 +160,8 @@ class PhotoSession {
 
  private:
   PhotoEntry& editedEntry() const;
+  // The entry's picture, read from its database record the first time; throws kNoMemory.
+  static ToolkitBitmap& pictureOf(PhotoEntry& entry);
   // Edits picture at a zoom and pan; on a toolkit failure throws kind with the toolkit's words.
   void editPicture(ToolkitBitmap& picture, int zoom, int panX, int panY, SessionError::Kind kind);
   void requireRoom() const;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "editing/photo_editor.h"
+#include "photodb/palm_palette.h"
 #include "photodb/photo_catalogue.h"
 #include "photodb/stored_records.h"
 #include "tests/app/photo_commands_fixture.h"
@@ -99,6 +100,78 @@ std::map<std::pair<std::uint32_t, std::uint16_t>, std::vector<std::uint8_t>> kep
     }
   }
   return records;
+}
+
+// Open shows the first photo and each row's stored thumbnail; another photo's picture is read
+// from its record only when that photo is chosen.
+TEST_F(PhotoCommands, OpeningReadsAPictureOnlyWhenItsPhotoIsShown) {
+  const std::string file = path("phone.pdb");
+  fs::copy_file(fs::path(QUENDREL_PHOTODB_REGRESSIONS_DIR) / "catalogue-record-of-no-photo.pdb",
+                file);
+  responder.files.push_back(file);
+  press(IDC_OPEN_IMAGEDB);
+  const PhotoCatalogue catalogue = PhotoCatalogue::open(file);
+  ASSERT_GE(dlg->photos().size(), 2u);
+  EXPECT_EQ(itemTexts().size(), dlg->photos().size());
+  EXPECT_EQ(dlg->editor().picture(), dlg->photos().at(0)->image.get()) << "the first is shown";
+  for (std::size_t i = 1; i < dlg->photos().size(); ++i) {
+    EXPECT_EQ(dlg->photos().at(i)->image, nullptr) << "photo " << i << " read at open";
+  }
+
+  select({1});
+  const ToolkitBitmap* shown = dlg->photos().at(1)->image.get();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(dlg->editor().picture(), shown);
+  EXPECT_TRUE(sameBytes(*shown, catalogue.picture(1)));
+}
+
+// A database of more photos than the rows pictured at once: the rest get their stored thumbnails
+// from the event loop, each in its own row also when photos are removed before.
+TEST_F(PhotoCommands, RowsPastTheFirstGetTheirThumbnailsFromTheEventLoop) {
+  const std::size_t count = kRowsPicturedAtOnce + 6;
+  {
+    PhotoSession writer;
+    for (std::size_t i = 0; i < count; ++i) {
+      // One colour of the phone's palette per photo, kept exactly in its thumbnail.
+      const PaletteEntry colour = palmPalette()[3 * i];
+      ToolkitBitmap plain;
+      createBitmap(plain, 160, 160, 32, false, {});
+      for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 160; ++x) {
+          std::uint8_t* p = plain.row(y) + 4 * x;
+          p[0] = colour.blue;
+          p[1] = colour.green;
+          p[2] = colour.red;
+          p[3] = 255;
+        }
+      }
+      writer.append(std::move(plain));
+    }
+    writer.save(path("many.pdb"));
+  }
+  responder.files.push_back(path("many.pdb"));
+  press(IDC_OPEN_IMAGEDB);
+  ASSERT_EQ(itemTexts().size(), count);
+  EXPECT_TRUE(dlg->rowPicturesPending());
+
+  select({1});
+  responder.answers.push_back(ui::IDYES);
+  press(IDC_REMOVE_IMAGE);
+  for (int i = 0; i < 1000 && dlg->rowPicturesPending(); ++i) {
+    testing_support::processEvents();
+  }
+  EXPECT_FALSE(dlg->rowPicturesPending());
+  ASSERT_EQ(itemTexts().size(), count - 1);
+  int position = 0;
+  for (const PhotoEntry& entry : dlg->photos()) {
+    const ToolkitBitmap shown = testing_support::rowPicture(*list(), position);
+    ASSERT_FALSE(shown.empty()) << "row " << position;
+    const auto colour = static_cast<std::size_t>(3 * (entry.photoId - kFirstPhotoId));
+    EXPECT_EQ(testing_support::pixelAt(shown, kListImageSide / 2, kListImageSide / 2),
+              testing_support::rgbOf(palmPalette()[colour]))
+        << "row " << position << ", photo " << entry.photoId;
+    ++position;
+  }
 }
 
 struct KeptDatabaseCase {

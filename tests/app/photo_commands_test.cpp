@@ -701,9 +701,12 @@ TEST_F(PhotoCommands, EachRowShowsItsPictureAndNumber) {
     EXPECT_EQ(list()->GetItemText(position, 1), std::to_string(entry.photoId));
     const ToolkitBitmap shown = testing_support::rowPicture(*list(), position);
     ASSERT_EQ(bitmapSize(shown), (BitmapSize{kListImageSide, kListImageSide}));
-    const std::uint8_t* p = entry.image->row(80);  // 8 bits, Palm palette
+    // Read from its record where the open left it there.
+    ToolkitBitmap read;
+    const ToolkitBitmap& picture = entry.picture(read);
+    const std::uint8_t* p = picture.row(80);  // 8 bits, Palm palette
     EXPECT_EQ(pixelAt(shown, kListImageSide / 2, kListImageSide / 2),
-              rgbOf(entry.image->palette()[p[80]]))
+              rgbOf(picture.palette()[p[80]]))
         << "row " << position;
     ++position;
   }

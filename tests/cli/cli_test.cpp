@@ -1129,4 +1129,90 @@ TEST_F(CliTest, ShortOptionsAndWhatIsNamed) {
   EXPECT_EQ(option.err, "quendrel-cli: unknown option -x (see quendrel-cli --help)\n");
 }
 
+// A full database is refused before any image is read: the images here do not exist, and the
+// answer is the full database, not the missing file.
+struct FullDatabaseCase {
+  const char* name;
+  unsigned photos;  // numbered from 2000, each only a thumbnail record
+  int images;
+};
+void PrintTo(const FullDatabaseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliFullDatabase : public CliTest, public testing::WithParamInterface<FullDatabaseCase> {};
+
+TEST_P(CliFullDatabase, IsRefusedBeforeAnyImageIsRead) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "one.pdb", a}).status, 0);
+  const std::string saved = readFile(path("one.pdb"));
+  // Photos whose pictures are missing still count; their short records keep the file small.
+  std::vector<std::pair<unsigned, std::string>> records;
+  for (unsigned i = 0; i < GetParam().photos; ++i) {
+    records.emplace_back(2000 + i, std::string(16, '\0'));
+  }
+  std::ofstream(path("db.pdb"), std::ios::binary) << databaseWith(saved, records);
+  const std::string before = readFile(path("db.pdb"));
+  std::vector<std::string> args = {"add", "db.pdb"};
+  for (int i = 0; i < GetParam().images; ++i) {
+    args.push_back("missing" + std::to_string(i) + ".png");
+  }
+  const ProcessResult run = cli(args);
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.err, "quendrel-cli: The database is full (2000 photos).\n");
+  EXPECT_EQ(readFile(path("db.pdb")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliFullDatabase,
+                         testing::Values(FullDatabaseCase{"Full", 2000, 1},
+                                         FullDatabaseCase{"RoomForOneOfTwo", 1999, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names in --json output: the database's name (list) and the image's file name (frame) are
+// quoted the same way, valid UTF-8 as it is and any other byte as \u00XX.
+struct JsonNameCase {
+  const char* name;
+  std::string text;  // the name's bytes
+  std::string json;  // as the output quotes it
+};
+void PrintTo(const JsonNameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliJsonName : public CliTest, public testing::WithParamInterface<JsonNameCase> {};
+
+TEST_P(CliJsonName, OfTheDatabaseInList) {
+  const std::string a = makeImage("a.png", "200x200", "gradient:white-black");
+  ASSERT_EQ(cli({"make", "db.pdb", a}).status, 0);
+  std::string file = readFile(path("db.pdb"));
+  std::string name = GetParam().text;
+  name.resize(32, '\0');
+  file.replace(0, 32, name);
+  std::ofstream(path("db.pdb"), std::ios::binary) << file;
+  const ProcessResult run = cli({"list", "db.pdb", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find(',')), "{\"name\": " + GetParam().json) << run.out;
+}
+
+TEST_P(CliJsonName, OfTheImageInFrame) {
+  const std::string image = GetParam().text + ".png";
+  makeImage(image, "200x200", "gradient:white-black");
+  const ProcessResult run = cli({"frame", image, "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string quoted = GetParam().json;
+  const std::string withExtension = quoted.substr(0, quoted.size() - 1) + ".png\"";
+  EXPECT_EQ(run.out.substr(0, run.out.find(", \"width\"")), "[\n {\"file\": " + withExtension)
+      << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliJsonName,
+    testing::Values(JsonNameCase{"Ascii", "Photos 1", "\"Photos 1\""},
+                    JsonNameCase{"QuoteAndBackslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                    JsonNameCase{"ControlCharacters", "tab\there\x7f", "\"tab\\u0009here\\u007f\""},
+                    JsonNameCase{"Utf8", "caf\xC3\xA9 \xE2\x82\xAC",
+                                 "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+                    JsonNameCase{"InvalidByte", "caf\xE9", "\"caf\\u00e9\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "photodb/photo_catalogue.h"
@@ -178,6 +179,57 @@ TEST_P(CatalogueDamage, IsListedTheSameWithoutKeepingTheRecords) {
   EXPECT_EQ(listing.nextNewPhotoId(), nextNewPhotoId(PhotoCatalogue::open(path).photoList()));
   EXPECT_THROW(listing.picture(0), std::logic_error);
   EXPECT_THROW(listing.photoList(), std::logic_error);
+}
+
+// The numbers alone come from the record table: the same photos and sizes, no picture checked.
+TEST_P(CatalogueDamage, GivesTheSameNumbersFromTheTableAlone) {
+  const DamageCase& c = GetParam();
+  const std::string path = write("in.pdb", databaseFile(c.resources));
+  const PhotoCatalogue numbers = PhotoCatalogue::openNumbers(path);
+  const PhotoCatalogue listing = PhotoCatalogue::openListing(path);
+  ASSERT_EQ(numbers.photos().size(), 1u);
+  EXPECT_EQ(numbers.photos()[0].photoId, c.photoId);
+  EXPECT_EQ(numbers.photos()[0].pictureSize, c.pictureSize);
+  EXPECT_EQ(numbers.photos()[0].thumbnailSize, listing.photos()[0].thumbnailSize);
+  EXPECT_FALSE(numbers.photos()[0].damaged()) << "no picture is read";
+  EXPECT_EQ(numbers.nextNewPhotoId(), listing.nextNewPhotoId());
+  EXPECT_THROW(numbers.picture(0), std::logic_error);
+}
+
+// A list whose pictures are read when needed reads none at open, and each later as the list
+// read at open has it, stand-ins of damaged pictures included, also once the catalogue is gone.
+TEST_P(CatalogueDamage, ReadsThePictureOnlyWhenNeeded) {
+  const DamageCase& c = GetParam();
+  const std::string path = write("in.pdb", databaseFile(c.resources));
+  PhotoList read;
+  PhotoList waiting;
+  {
+    const PhotoCatalogue catalogue = PhotoCatalogue::open(path);
+    read = catalogue.photoList();
+    waiting = catalogue.photoListReadWhenNeeded();
+  }
+  ASSERT_EQ(waiting.size(), 1u);
+  PhotoEntry& photo = *waiting.first();
+  EXPECT_EQ(photo.image, nullptr);
+  EXPECT_EQ(photo.photoId, c.photoId);
+  EXPECT_EQ(photo.damage, c.damage);
+  EXPECT_EQ(photo.stored == nullptr, read.first()->stored == nullptr);
+
+  ToolkitBitmap scratch;
+  const ToolkitBitmap& unkept = std::as_const(photo).picture(scratch);
+  EXPECT_EQ(&unkept, &scratch);
+  EXPECT_EQ(photo.image, nullptr) << "a const reader keeps nothing";
+  const ToolkitBitmap& kept = photo.picture();
+  EXPECT_EQ(photo.image.get(), &kept);
+  const ToolkitBitmap& expected = *read.first()->image;
+  for (const ToolkitBitmap* shown : {&unkept, &kept}) {
+    ASSERT_EQ(bitmapSize(*shown), bitmapSize(expected));
+    EXPECT_EQ(shown->bitsPerPixel(), 8);
+    EXPECT_EQ(shown->palette(), expected.palette());
+    for (int y = 0; y < 160; ++y) {
+      ASSERT_EQ(std::memcmp(shown->row(y), expected.row(y), 160), 0) << "row " << y;
+    }
+  }
 }
 
 const Bytes kWrongColour = [] {
@@ -458,6 +510,23 @@ TEST_P(KeptOnSave, EveryRecordAndTheHeaderFacts) {
     ASSERT_NE(again, reopened.photos().end()) << photo.photoId;
     EXPECT_EQ(again->damage(), photo.damage());
   }
+}
+
+// Pictures left in their records until the save reads them give the same records.
+TEST_P(KeptOnSave, TheSameWhenTheSaveIsTheFirstToReadThePictures) {
+  const PhotoCatalogue catalogue =
+      PhotoCatalogue::open(std::string(QUENDREL_PHOTODB_REGRESSIONS_DIR) + "/" + GetParam());
+  const std::string eager = (dir_ / "eager.pdb").string();
+  const std::string lazy = (dir_ / "lazy.pdb").string();
+  savePhotoDatabase(catalogue.photoList(), eager, catalogue.storedDatabase().get());
+  const PhotoList waiting = catalogue.photoListReadWhenNeeded();
+  savePhotoDatabase(waiting, lazy, catalogue.storedDatabase().get());
+  for (const PhotoEntry& photo : waiting) {
+    EXPECT_EQ(photo.image, nullptr) << "the save keeps no picture it read";
+  }
+  const auto records = test_files::resourcesById(readFile(eager));
+  EXPECT_EQ(test_files::resourcesById(readFile(lazy)), records);
+  EXPECT_GT(records.size(), waiting.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, KeptOnSave,

@@ -1,6 +1,7 @@
 // When a list of photos takes no more: full by count, or out of numbers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 
 #include "photodb/photo_database.h"
@@ -14,17 +15,18 @@ struct RoomCase {
   std::size_t photos;
   std::int32_t nextNumber;
   Room expected;
+  std::size_t more = 1;  // photos to add at once
 };
 
 void PrintTo(const RoomCase& c, std::ostream* os) {
-  *os << c.photos << " photos, next number " << c.nextNumber;
+  *os << c.photos << " photos, next number " << c.nextNumber << ", " << c.more << " more";
 }
 
 class RoomForPhoto : public ::testing::TestWithParam<RoomCase> {};
 
 TEST_P(RoomForPhoto, RefusesOnlyWhenTheNextPhotoCannotBeStored) {
   const std::optional<std::string> why =
-      whyNoRoomForPhoto(GetParam().photos, GetParam().nextNumber);
+      whyNoRoomForPhoto(GetParam().photos, GetParam().nextNumber, GetParam().more);
   switch (GetParam().expected) {
     case Room::kRoom:
       EXPECT_FALSE(why.has_value()) << *why;
@@ -52,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RoomCase{2000, 2500, Room::kFull},
                       // one photo left, numbered 4000: removed numbers are not given again
                       RoomCase{1, kMaxPhotoId + 1, Room::kNoNumber},
-                      RoomCase{1999, kMaxPhotoId + 1, Room::kNoNumber}));
+                      RoomCase{1999, kMaxPhotoId + 1, Room::kNoNumber},
+                      // several at once: the last of them must fit
+                      RoomCase{1998, 2500, Room::kRoom, 2}, RoomCase{1999, 2500, Room::kFull, 2},
+                      RoomCase{0, kMaxPhotoId - 1, Room::kRoom, 2},
+                      RoomCase{0, kMaxPhotoId - 1, Room::kNoNumber, 3},
+                      RoomCase{0, kFirstPhotoId, Room::kFull, SIZE_MAX}));
 
 }  // namespace

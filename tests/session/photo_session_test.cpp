@@ -15,6 +15,8 @@
 
 #include "editing/photo_geometry.h"
 #include "photodb/palm_palette.h"
+#include "photodb/photo_catalogue.h"
+#include "photodb/photo_record.h"
 #include "tests/common/file_bytes.h"
 #include "tests/common/temp_dir.h"
 
@@ -458,6 +460,71 @@ TEST_F(SessionFiles, OnlyChangesSinceTheLastOpenOrSaveAreUnsaved) {
   EXPECT_EQ(failed, SessionError::Kind::kSave);
   EXPECT_TRUE(session.unsaved()) << "after a failed save";
   EXPECT_EQ(session.databasePath(), path("db.pdb"));
+}
+
+// The 8-bit pixels of a picture as a Tbmp record stores them after its 16-byte header.
+std::string recordPixels(const ToolkitBitmap& picture) {
+  std::string pixels;
+  for (int y = 0; y < picture.height(); ++y) {
+    pixels.append(reinterpret_cast<const char*>(picture.row(y)),
+                  static_cast<std::size_t>(picture.width()));
+  }
+  return pixels;
+}
+
+// Opening shows the first photo and the rows' stored thumbnails: the other photos' pictures stay
+// in their records until a photo is chosen or saved, and then read exactly as stored.
+TEST_F(SessionFiles, OpeningReadsOnlyThePictureItShows) {
+  {
+    PhotoSession writer;
+    saveTwo(writer, "db.pdb");
+    writer.add(picture(250, 250));
+    writer.finalize();
+    writer.save(path("db.pdb"));
+  }
+  const auto records = test_files::resourcesById(test_files::readFile(path("db.pdb")));
+  PhotoSession session;
+  std::vector<std::optional<ToolkitBitmap>> thumbnails;
+  session.open(path("db.pdb"), OpenFor::kReading, &thumbnails);
+  ASSERT_EQ(session.photos().size(), 3u);
+  EXPECT_NE(session.photos().at(0)->image, nullptr) << "the photo shown";
+  EXPECT_EQ(session.photos().at(1)->image, nullptr) << "read at open";
+  EXPECT_EQ(session.photos().at(2)->image, nullptr) << "read at open";
+
+  ASSERT_EQ(thumbnails.size(), 3u);
+  for (std::size_t i = 0; i < thumbnails.size(); ++i) {
+    const PhotoEntry& entry = *session.photos().at(i);
+    ASSERT_TRUE(thumbnails[i].has_value()) << entry.photoId;
+    EXPECT_EQ(bitmapSize(*thumbnails[i]), (BitmapSize{78, 78}));
+    EXPECT_EQ(recordPixels(*thumbnails[i]),
+              records.at(static_cast<unsigned>(entry.photoId)).substr(kBitmapHeaderSize))
+        << "thumbnail of " << entry.photoId;
+  }
+
+  ASSERT_TRUE(session.select(2));
+  const PhotoEntry& chosen = *session.photos().at(2);
+  ASSERT_NE(chosen.image, nullptr);
+  EXPECT_EQ(session.editor().picture(), chosen.image.get());
+  EXPECT_EQ(recordPixels(*chosen.image),
+            records.at(static_cast<unsigned>(chosen.photoId) + 2000).substr(kBitmapHeaderSize));
+  EXPECT_EQ(session.photos().at(1)->image, nullptr) << "only the photo chosen is read";
+}
+
+// A save of photos whose pictures were never read writes what a save of every picture read at
+// open writes, record for record.
+TEST_F(SessionFiles, ASaveOfPicturesNotReadYetWritesTheSameRecords) {
+  const std::string original =
+      std::string(QUENDREL_PHOTODB_REGRESSIONS_DIR) + "/catalogue-overlapping-thumbnail.pdb";
+  PhotoSession session;
+  session.open(original);
+  session.save(path("lazy.pdb"));
+  ASSERT_GT(session.photos().size(), 2u);
+  EXPECT_EQ(session.photos().at(1)->image, nullptr) << "the save reads without keeping";
+
+  const PhotoCatalogue catalogue = PhotoCatalogue::open(original);
+  savePhotoDatabase(catalogue.photoList(), path("eager.pdb"), catalogue.storedDatabase().get());
+  EXPECT_EQ(test_files::resourcesById(test_files::readFile(path("lazy.pdb"))),
+            test_files::resourcesById(test_files::readFile(path("eager.pdb"))));
 }
 
 struct OpenFailureCase {

@@ -9,30 +9,15 @@
 #include <string>
 #include <vector>
 
-#include <dlib/dnn.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 
+#include "faces/face_net.h"
+#include "faces/hog_detector_data.h"
 #include "faces/model_data.h"
 
 namespace {
 
-// The CNN that mmod_human_face_detector.dat was trained as: three strided 5 × 5 convolutions that
-// shrink the picture eightfold, three plain ones, and a 9 × 9 detection layer over an image
-// pyramid. The layer types must match the file exactly for it to load.
-template <long filters, typename Below>
-using StridedConv5 = dlib::con<filters, 5, 5, 2, 2, Below>;
-template <long filters, typename Below>
-using Conv5 = dlib::con<filters, 5, 5, 1, 1, Below>;
-template <typename Below>
-using Shrink8 = dlib::relu<
-    dlib::affine<StridedConv5<32, dlib::relu<dlib::affine<StridedConv5<
-                                      32, dlib::relu<dlib::affine<StridedConv5<16, Below>>>>>>>>>;
-template <typename Below>
-using Features = dlib::relu<dlib::affine<Conv5<45, Below>>>;
-using FaceNet = dlib::loss_mmod<dlib::con<
-    1, 9, 9, 1, 1,
-    Features<Features<Features<Shrink8<dlib::input_rgb_image_pyramid<dlib::pyramid_down<6>>>>>>>>;
-
+using quendrel::FaceNet;
 using RgbImage = dlib::matrix<dlib::rgb_pixel>;
 
 // The CNN as loaded from the model, once for the whole program; nullptr when the model is missing
@@ -96,9 +81,15 @@ DetectorPool<FaceNet>* netPool() {
   return pool.get();
 }
 
+dlib::frontal_face_detector builtHogDetector() {
+  dlib::frontal_face_detector detector;
+  std::istringstream in{std::string(quendrel::hogDetectorBytes())};
+  dlib::deserialize(detector, in);
+  return detector;
+}
+
 DetectorPool<dlib::frontal_face_detector>& hogPool() {
-  // Built once from dlib's own description, which takes a good part of a second.
-  static const dlib::frontal_face_detector built = dlib::get_frontal_face_detector();
+  static const dlib::frontal_face_detector built = builtHogDetector();
   static DetectorPool<dlib::frontal_face_detector> pool(built);
   return pool;
 }

@@ -6,6 +6,7 @@
 #
 # Usage: bench/compare_frame_make.sh [quendrel-cli, default build/cli/quendrel-cli]
 #   COUNT=n photos (default 24), SIZE=WxH (default 4000x3000, 12 MP, 4:2:0 JPEG), RUNS=n (3).
+# Each figure is the best of the runs; the ratios are to plain make on the same photos.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=$(realpath -m "${1:-$root/build/cli/quendrel-cli}")
@@ -26,28 +27,43 @@ for i in $(seq -w 1 "$count"); do
   cp room.jpg "r$i.jpg"
 done
 
-# The best wall time of RUNS runs of a command, in seconds.
+# The best of RUNS runs of a command: "WALL CPU" in seconds, CPU being user and system time of
+# the process and its threads. On a machine that other work loads, the processor time says more
+# than the wall time.
 best() {
-  local fastest="" start end took
+  local fastest="" cpu="" took
   for _ in $(seq "$runs"); do
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    took=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
-    if [ -z "$fastest" ] || awk -v a="$took" -v b="$fastest" 'BEGIN { exit !(a < b) }'; then
-      fastest=$took
+    took=$( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f %.3f", $1, $2 + $3 }')
+    if [ -z "$fastest" ] || awk -v a="${took% *}" -v b="$fastest" 'BEGIN { exit !(a < b) }'; then
+      fastest=${took% *}
+    fi
+    if [ -z "$cpu" ] || awk -v a="${took#* }" -v b="$cpu" 'BEGIN { exit !(a < b) }'; then
+      cpu=${took#* }
     fi
   done
-  echo "$fastest"
+  echo "$fastest $cpu"
 }
 
+# One line: what was timed, its wall and processor time, and their ratios to a plain make's.
+report() {
+  local what=$1 times=$2 base=${3:-}
+  set -- $times
+  if [ -z "$base" ]; then
+    printf '%-44s %7s s wall %7s s CPU\n' "$what" "$1" "$2"
+  else
+    printf '%-44s %7s s wall %7s s CPU  (%.2f x wall, %.2f x CPU)\n' "$what" "$1" "$2" \
+      "$(awk -v a="$1" -v b="${base% *}" 'BEGIN { print a / b }')" \
+      "$(awk -v a="$2" -v b="${base#* }" 'BEGIN { print a / b }')"
+  fi
+}
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 plain=$(best "$cli" make plain.pdb f*.jpg)
 framed=$(best "$cli" make framed.pdb f*.jpg --frame face)
 plainRoom=$(best "$cli" make plain-room.pdb r*.jpg)
 framedRoom=$(best "$cli" make framed-room.pdb r*.jpg --frame face)
-printf '%-44s %8s s\n' "make, $count photos of $size with faces" "$plain"
-printf '%-44s %8s s  (%.2f x)\n' "make --frame face, the same" "$framed" \
-  "$(awk -v a="$framed" -v b="$plain" 'BEGIN { print a / b }')"
-printf '%-44s %8s s\n' "make, $count photos of $size without a face" "$plainRoom"
-printf '%-44s %8s s  (%.2f x)\n' "make --frame face, the same" "$framedRoom" \
-  "$(awk -v a="$framedRoom" -v b="$plainRoom" 'BEGIN { print a / b }')"
+report "make, $count photos of $size with faces" "$plain"
+report "make --frame face, the same" "$framed" "$plain"
+report "make, $count photos of $size without a face" "$plainRoom"
+report "make --frame face, the same" "$framedRoom" "$plainRoom"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

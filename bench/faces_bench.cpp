@@ -100,6 +100,6 @@ void BM_CnnSide(benchmark::State& state) {
   }
   state.counters["faces"] = static_cast<double>(found);
 }
-BENCHMARK(BM_CnnSide)->Arg(300)->Arg(400)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CnnSide)->Arg(200)->Arg(240)->Arg(300)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,31 +9,17 @@
 #include <string>
 #include <vector>
 
-#include <dlib/dnn.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 
+#include "faces/face_net.h"
+#include "faces/hog_detector_data.h"
 #include "faces/model_data.h"
 
 namespace {
 
-// The CNN that mmod_human_face_detector.dat was trained as: three strided 5 × 5 convolutions that
-// shrink the picture eightfold, three plain ones, and a 9 × 9 detection layer over an image
-// pyramid. The layer types must match the file exactly for it to load.
-template <long filters, typename Below>
-using StridedConv5 = dlib::con<filters, 5, 5, 2, 2, Below>;
-template <long filters, typename Below>
-using Conv5 = dlib::con<filters, 5, 5, 1, 1, Below>;
-template <typename Below>
-using Shrink8 = dlib::relu<
-    dlib::affine<StridedConv5<32, dlib::relu<dlib::affine<StridedConv5<
-                                      32, dlib::relu<dlib::affine<StridedConv5<16, Below>>>>>>>>>;
-template <typename Below>
-using Features = dlib::relu<dlib::affine<Conv5<45, Below>>>;
-using FaceNet = dlib::loss_mmod<dlib::con<
-    1, 9, 9, 1, 1,
-    Features<Features<Features<Shrink8<dlib::input_rgb_image_pyramid<dlib::pyramid_down<6>>>>>>>>;
-
+using quendrel::FaceNet;
 using RgbImage = dlib::matrix<dlib::rgb_pixel>;
+using GrayImage = dlib::matrix<unsigned char>;
 
 // The CNN as loaded from the model, once for the whole program; nullptr when the model is missing
 // or does not load. Loading takes a good part of a second.
@@ -96,38 +82,64 @@ DetectorPool<FaceNet>* netPool() {
   return pool.get();
 }
 
+dlib::frontal_face_detector builtHogDetector() {
+  dlib::frontal_face_detector detector;
+  std::istringstream in{std::string(quendrel::hogDetectorBytes())};
+  dlib::deserialize(detector, in);
+  return detector;
+}
+
 DetectorPool<dlib::frontal_face_detector>& hogPool() {
-  // Built once from dlib's own description, which takes a good part of a second.
-  static const dlib::frontal_face_detector built = dlib::get_frontal_face_detector();
+  static const dlib::frontal_face_detector built = builtHogDetector();
   static DetectorPool<dlib::frontal_face_detector> pool(built);
   return pool;
 }
 
-// picture at a size whose longer side is side (smaller or larger), as dlib's RGB image. A small
-// picture is enlarged too, so that a face takes as many of the detector's pixels whatever the
-// size of the photo it came in.
-RgbImage reducedCopy(const ToolkitBitmap& picture, int side) {
+// picture resized so that its longer side is side (smaller or larger). A small picture is
+// enlarged too, so that a face takes as many of the detector's pixels whatever the size of the
+// photo it came in. One thread: callers search several photos at once, one on each core.
+ToolkitBitmap reducedCopy(const ToolkitBitmap& picture, int side) {
   const int longer = std::max(picture.width(), picture.height());
   const double scale = static_cast<double>(side) / longer;
   const int width = std::max(1, static_cast<int>(std::lround(picture.width() * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(picture.height() * scale)));
   ToolkitBitmap reduced;
-  resizeBitmapInto(picture, reduced, width, height);
-  RgbImage image(height, width);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* pixel = reduced.row(y);
-    for (int x = 0; x < width; ++x, pixel += 4) {
-      image(y, x) = dlib::rgb_pixel(pixel[2], pixel[1], pixel[0]);
+  resizeBitmapInto(picture, reduced, width, height, 1);
+  return reduced;
+}
+
+// copy as a dlib image whose pixels pixelOf makes from each BGRA pixel.
+template <typename Pixel, typename PixelOf>
+dlib::matrix<Pixel> dlibImage(const ToolkitBitmap& copy, PixelOf pixelOf) {
+  dlib::matrix<Pixel> image(copy.height(), copy.width());
+  for (int y = 0; y < copy.height(); ++y) {
+    const std::uint8_t* pixel = copy.row(y);
+    for (int x = 0; x < copy.width(); ++x, pixel += 4) {
+      image(y, x) = pixelOf(pixel);
     }
   }
   return image;
 }
 
-// A box found on image, in picture's pixels, clipped to picture.
-FaceBox toPicture(const dlib::rectangle& found, const RgbImage& image,
+RgbImage rgbCopy(const ToolkitBitmap& picture, int side) {
+  return dlibImage<dlib::rgb_pixel>(reducedCopy(picture, side), [](const std::uint8_t* bgra) {
+    return dlib::rgb_pixel(bgra[2], bgra[1], bgra[0]);
+  });
+}
+
+// The HOG detector sees brightness only (as dlib's own examples give it), which spares it
+// gradients of three channels at every level of its image pyramid.
+GrayImage grayCopy(const ToolkitBitmap& picture, int side) {
+  return dlibImage<unsigned char>(reducedCopy(picture, side), [](const std::uint8_t* bgra) {
+    return static_cast<unsigned char>((bgra[0] + bgra[1] + bgra[2]) / 3);
+  });
+}
+
+// A box found on a copy of width × height pixels, in picture's pixels, clipped to picture.
+FaceBox toPicture(const dlib::rectangle& found, long width, long height,
                   const ToolkitBitmap& picture) {
-  const double sx = static_cast<double>(picture.width()) / image.nc();
-  const double sy = static_cast<double>(picture.height()) / image.nr();
+  const double sx = static_cast<double>(picture.width()) / width;
+  const double sy = static_cast<double>(picture.height()) / height;
   const int left = std::clamp(static_cast<int>(std::lround(found.left() * sx)), 0, picture.width());
   const int top = std::clamp(static_cast<int>(std::lround(found.top() * sy)), 0, picture.height());
   const int right =
@@ -155,21 +167,26 @@ std::vector<FaceBox> findFaces(const ToolkitBitmap& picture, const FaceSearchOpt
   if (picture.empty()) {
     return {};
   }
-  RgbImage image;  // the copy the faces were last searched on
   std::vector<dlib::rectangle> found;
+  long width = 0;  // the size of the copy the faces were last searched on
+  long height = 0;
   if (options.hogSide > 0) {
-    image = reducedCopy(picture, options.hogSide);
+    const GrayImage image = grayCopy(picture, options.hogSide);
     found = (*hogPool().borrow())(image);
+    width = image.nc();
+    height = image.nr();
   }
   if (found.empty() && options.cnnSide > 0) {
     if (DetectorPool<FaceNet>* pool = netPool()) {
-      image = reducedCopy(picture, options.cnnSide);
+      RgbImage image = rgbCopy(picture, options.cnnSide);
       found = cnnFaces(*pool->borrow(), image);
+      width = image.nc();
+      height = image.nr();
     }
   }
   std::vector<FaceBox> faces;
   for (const dlib::rectangle& box : found) {
-    const FaceBox face = toPicture(box, image, picture);
+    const FaceBox face = toPicture(box, width, height, picture);
     if (face.width > 0 && face.height > 0) {
       faces.push_back(face);
     }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "faces/face_net.h"
 #include "imaging/toolkit.h"
 
 #ifdef _WIN32
@@ -29,20 +30,7 @@
 
 namespace {
 
-// The layers of the CNN face detector, as its serialized model was trained with them.
-template <long filters, typename Sub>
-using Con5Stride2 = dlib::con<filters, 5, 5, 2, 2, Sub>;
-template <long filters, typename Sub>
-using Con5 = dlib::con<filters, 5, 5, 1, 1, Sub>;
-template <typename Sub>
-using Downsampler = dlib::relu<dlib::affine<Con5Stride2<
-    32,
-    dlib::relu<dlib::affine<Con5Stride2<32, dlib::relu<dlib::affine<Con5Stride2<16, Sub>>>>>>>>>;
-template <typename Sub>
-using Rcon5 = dlib::relu<dlib::affine<Con5<45, Sub>>>;
-using FaceNet = dlib::loss_mmod<dlib::con<
-    1, 9, 9, 1, 1,
-    Rcon5<Rcon5<Rcon5<Downsampler<dlib::input_rgb_image_pyramid<dlib::pyramid_down<6>>>>>>>>;
+using quendrel::FaceNet;
 
 const std::string kExamples = QUENDREL_DLIB_EXAMPLES;
 

@@ -4,12 +4,19 @@
 
 #include <algorithm>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 #include "editing/face_framing.h"
 #include "editing/photo_geometry.h"
 #include "faces/face_finder.h"
 #include "tests/common/temp_dir.h"
 #include "tests/faces/face_snapshots.h"
+
+// Boxes as the failures show them.
+static void PrintTo(const FaceBox& box, std::ostream* os) {
+  *os << box.x << "," << box.y << " " << box.width << " x " << box.height;
+}
 
 namespace {
 
@@ -164,6 +171,51 @@ TEST(FindFaces, CnnDetectorAlone) {
   const std::vector<FaceBox> faces = findFaces(upright(dir.file("s.jpg")), cnnOnly);
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_GT(overlap(faces[0], labelled), 0.3);
+}
+
+// Photos are searched on several threads at once (make runs one on each core): each search gets
+// the same boxes as one made alone, whichever detector finds them. Under ThreadSanitizer this also
+// checks the detectors lent to the threads.
+TEST(FindFaces, SameFacesFromSeveralThreadsAtOnce) {
+  const TempDir dir;
+  makeSnapshot(recipe("Threads", "2008_001322.jpg", 344, 155, 800, 600, 0.25, 0.4, 0.4),
+               dir.file("face.jpg"));
+  makeEmptyPicture({"Threads", "frame_000250.jpg", 320, 240}, dir.file("room.jpg"));
+  FaceSearchOptions cnnOnly;
+  cnnOnly.hogSide = 0;
+  struct Search {
+    ToolkitBitmap picture;
+    FaceSearchOptions options;
+    std::vector<FaceBox> alone;
+  };
+  std::vector<Search> searches{{upright(dir.file("face.jpg")), {}, {}},
+                               {upright(dir.file("face.jpg")), cnnOnly, {}},
+                               {upright(dir.file("room.jpg")), {}, {}}};
+  for (Search& search : searches) {
+    search.alone = findFaces(search.picture, search.options);
+  }
+  ASSERT_EQ(searches[0].alone.size(), 1u);
+  ASSERT_EQ(searches[1].alone.size(), 1u);
+
+  constexpr int kThreads = 4;
+  std::vector<std::vector<std::vector<FaceBox>>> found(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (const Search& search : searches) {
+        found[t].push_back(findFaces(search.picture, search.options));
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(found[t].size(), searches.size());
+    for (std::size_t s = 0; s < searches.size(); ++s) {
+      EXPECT_EQ(found[t][s], searches[s].alone) << "thread " << t << ", search " << s;
+    }
+  }
 }
 
 TEST(FindFaces, EmptyPicture) {

@@ -149,14 +149,16 @@ TEST_F(PhotoCommands, RowsPastTheFirstGetTheirThumbnailsFromTheEventLoop) {
     }
     writer.save(path("many.pdb"));
   }
+  // The commands are called as their buttons call them, without a click: a click on Windows
+  // handles the messages queued before it, the rows' posted pictures among them.
   responder.files.push_back(path("many.pdb"));
-  press(IDC_OPEN_IMAGEDB);
+  dlg->OnOpenImageDb();
   ASSERT_EQ(itemTexts().size(), count);
   EXPECT_TRUE(dlg->rowPicturesPending());
 
   select({1});
   responder.answers.push_back(ui::IDYES);
-  press(IDC_REMOVE_IMAGE);
+  dlg->OnRemoveImage();
   for (int i = 0; i < 1000 && dlg->rowPicturesPending(); ++i) {
     testing_support::processEvents();
   }

@@ -103,11 +103,11 @@ void CPhotoEditorDlg::frameNextFace() {
   }
   // The controls show the framing as if the user had moved them there.
   item<ui::Trackbar>(IDC_ZOOM)->SetPos(framing.zoom);
-  SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(framing.zoom));
+  showZoomValue(framing.zoom);
   item<ui::ScrollBar>(IDC_PAN_HORIZONTAL)->SetScrollPos(framing.panX, true);
   item<ui::ScrollBar>(IDC_PAN_VERTICAL)->SetScrollPos(framing.panY, true);
-  SetDlgItemText(IDC_PAN_HORIZONTAL_VALUE, "Zoom: " + std::to_string(framing.panX));
-  SetDlgItemText(IDC_PAN_VERTICAL_VALUE, "Zoom: " + std::to_string(framing.panY));
+  showPanValue(true, framing.panX);
+  showPanValue(false, framing.panY);
   showFaceNote("");
   repaintWindow();
 }

@@ -214,8 +214,7 @@ void CPhotoEditorDlg::panByScrollCode(PanAxis axis, unsigned code, unsigned posi
   }
   bar->SetScrollPos(p, true);
   session_.setPanPosition(axis, p);
-  SetDlgItemText(horizontal ? IDC_PAN_HORIZONTAL_VALUE : IDC_PAN_VERTICAL_VALUE,
-                 "Zoom: " + std::to_string(p));
+  showPanValue(horizontal, p);
   showFaceNote("");
   session_.updatePreview();
   repaintWindow();
@@ -233,7 +232,7 @@ void CPhotoEditorDlg::OnHScroll(unsigned code, unsigned position, ui::Control* b
     // While the slider is dragged, an approximate preview follows it; the release zooms exactly.
     try {
       session_.previewZoomApproximately(static_cast<int>(position));
-      SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(position));
+      showZoomValue(position);
       repaintWindow();
     } catch (const SessionError&) {
       // No approximate preview: the release reports what fails.
@@ -304,16 +303,25 @@ void CPhotoEditorDlg::OnZoomReleased(const ui::Notify& /*notify*/, long* result)
   *result = 0;
 }
 
+void CPhotoEditorDlg::showZoomValue(int zoom) {
+  SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(zoom));
+}
+
+void CPhotoEditorDlg::showPanValue(bool horizontal, int position) {
+  SetDlgItemText(horizontal ? IDC_PAN_HORIZONTAL_VALUE : IDC_PAN_VERTICAL_VALUE,
+                 "Zoom: " + std::to_string(position));
+}
+
 void CPhotoEditorDlg::applyZoomFromSlider() {
   auto* slider = item<ui::Trackbar>(IDC_ZOOM);
   const int zoom = slider->GetPos();
   try {
     session_.setZoom(zoom);
-    SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(zoom));
+    showZoomValue(zoom);
   } catch (const SessionError& failure) {
     // A zoom too large for memory: the slider goes back to the zoom the preview still shows.
     slider->SetPos(editor().zoom());
-    SetDlgItemText(IDC_ZOOM_VALUE, "zoom " + std::to_string(editor().zoom()));
+    showZoomValue(editor().zoom());
     reportToolkitFailure(failure);
   }
   showFaceNote("");

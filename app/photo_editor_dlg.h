@@ -128,6 +128,9 @@ class CPhotoEditorDlg : public ui::Dialog {
  private:
   // Rescales to the slider's position; a zoom too large for memory is reported and undone.
   void applyZoomFromSlider();
+  // The texts beside the slider and the scroll bars, saying the position each shows.
+  void showZoomValue(int zoom);
+  void showPanValue(bool horizontal, int position);
   // True when nothing is unsaved or the user agrees to lose it.
   bool mayDiscardUnsavedPhotos();
   // True when one more photo can be numbered; otherwise says why.

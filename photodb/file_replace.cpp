@@ -336,23 +336,31 @@ bool ReplaceLock::tryOnce(const fs::path& lockPath, bool create) {
 }
 
 ReplaceLock::Attempt ReplaceLock::tryLockFile(const fs::path& lockPath) {
-  if (tryOnce(lockPath, true)) {
-    lockPath_ = lockPath;
-    return Attempt::kDone;
-  }
-  const int error = errno;
-  if (error == EWOULDBLOCK || error == EAGAIN) {
-    return Attempt::kWait;
-  }
-  // A lock file that is there but cannot be opened is one being removed (Windows refuses opens
-  // of a file until its last handle closes): its holder is finishing.
-  FileFacts lockFile;
-  if (!calls_->facts(lockPath, &lockFile) || lockFile.exists) {
-    return Attempt::kWait;
-  }
-  if (!folderTakesNoFile(error)) {
-    errno = error;
-    return Attempt::kFailed;
+  // A lock file that cannot be made although none is there is either one that its holder removed
+  // while it was being opened (Windows refuses opens of a file being removed until its last handle
+  // closes, then the name is free) or a folder that takes no new file. Only a second refusal, with
+  // still no lock file there, tells the folder.
+  constexpr int kTries = 2;
+  int error = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (tryOnce(lockPath, true)) {
+      lockPath_ = lockPath;
+      return Attempt::kDone;
+    }
+    error = errno;
+    if (error == EWOULDBLOCK || error == EAGAIN) {
+      return Attempt::kWait;
+    }
+    // A lock file that is there but cannot be opened is one being removed: its holder is
+    // finishing.
+    FileFacts lockFile;
+    if (!calls_->facts(lockPath, &lockFile) || lockFile.exists) {
+      return Attempt::kWait;
+    }
+    if (!folderTakesNoFile(error)) {
+      errno = error;
+      return Attempt::kFailed;
+    }
   }
   // Nothing can be made in this folder, so nothing can be renamed into it either: the file
   // itself carries the lock.

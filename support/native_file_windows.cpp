@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cwchar>
+#include <thread>
 
 #include "support/native_file.h"
 #include "support/windows_api.h"
@@ -41,6 +43,24 @@ std::wstring extended(const std::wstring& path) {
     return std::wstring(kLongUncPrefix) + full.substr(2);
   }
   return std::wstring(kLongPrefix) + full;
+}
+
+// Windows refuses to replace a file that another program has open, even for a moment: a reader
+// of the old contents (another quendrel-cli checking room, a list), a virus scanner or the search
+// indexer looking at the file just written. Such a hold ends quickly, so a replace tries again for
+// a while before it reports the refusal.
+constexpr std::chrono::milliseconds kHeldFileWait{5000};
+constexpr std::chrono::milliseconds kHeldFileRetryPause{10};
+
+// Whether a refused replace of destination is one that waiting may end: access denied or a
+// sharing violation on a file that is not marked read-only (that one stays refused).
+bool heldByAnotherOpen(DWORD error, const std::wstring& destination) {
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesW(destination.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 }  // namespace
@@ -83,12 +103,21 @@ std::FILE* openFile(const std::filesystem::path& path, const char* mode) {
 }
 
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (MoveFileExW(extended(from.native()).c_str(), extended(to.native()).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
-    return true;
+  const std::wstring source = extended(from.native());
+  const std::wstring destination = extended(to.native());
+  const auto deadline = std::chrono::steady_clock::now() + kHeldFileWait;
+  for (;;) {
+    if (MoveFileExW(source.c_str(), destination.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (!heldByAnotherOpen(error, destination) || std::chrono::steady_clock::now() >= deadline) {
+      errno = errnoFromWindows(error);
+      return false;
+    }
+    std::this_thread::sleep_for(kHeldFileRetryPause);
   }
-  errno = errnoFromWindows(GetLastError());
-  return false;
 }
 
 int openReadOnlyDescriptor(const char* utf8Path) {

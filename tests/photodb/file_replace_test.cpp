@@ -459,8 +459,9 @@ struct LockOpenCase {
   // Opens the lock's file at path; earlier is a lock another program held when this one started
   // (it is not held when the case takes none).
   std::function<NativeHandle(const fs::path& path, bool create, ReplaceLock& earlier)> open;
-  bool earlierHolder;  // whether another program holds the lock as the case begins
-  bool othersUseIt;    // whether the program refused afterwards opens through the change too
+  bool earlierHolder;   // whether another program holds the lock as the case begins
+  bool othersUseIt;     // whether the program refused afterwards opens through the change too
+  bool lockFileBeside;  // whether the lock is held on a lock file (not on the file itself)
 };
 void PrintTo(const LockOpenCase& c, std::ostream* os) {
   *os << c.name;
@@ -492,6 +493,7 @@ TEST_P(LockOpen, OneProgramHoldsTheLockAndTheNextGetsItOnRelease) {
   ReplaceLock holder;
   ASSERT_TRUE(holder.acquire(db_.string(), std::chrono::seconds(5), calls));
   EXPECT_TRUE(holder.held());
+  EXPECT_EQ(names().count(".photos.pdb.lock"), c.lockFileBeside ? 1u : 0u);
   FileCalls& otherCalls = c.othersUseIt ? static_cast<FileCalls&>(calls) : platformFileCalls();
   ReplaceLock other;
   EXPECT_FALSE(other.acquire(db_.string(), std::chrono::milliseconds(100), otherCalls))
@@ -514,7 +516,20 @@ INSTANTIATE_TEST_SUITE_P(
                        earlier.release();
                        return handle;
                      },
-                     true, false},
+                     true, false, true},
+        // The lock file was being removed by its holder when this program made it (Windows
+        // refuses that open), and is gone by the time it looks: the folder does take files, and
+        // the lock is still made beside the file.
+        LockOpenCase{"HolderGoneWhileOpening",
+                     [](const fs::path& path, bool create, ReplaceLock&) {
+                       static std::set<fs::path> refusedOnce;
+                       if (create && refusedOnce.insert(path).second) {
+                         errno = EACCES;
+                         return kNoHandle;
+                       }
+                       return platformFileCalls().openForLock(path, create);
+                     },
+                     false, false, true},
         // A folder that takes no new file: the file itself carries the lock.
         LockOpenCase{"NoNewFiles",
                      [](const fs::path& path, bool create, ReplaceLock&) {
@@ -524,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                        }
                        return platformFileCalls().openForLock(path, create);
                      },
-                     false, true}),
+                     false, true, false}),
     [](const testing::TestParamInfo<LockOpenCase>& info) { return info.param.name; });
 
 // --- The file is replaced only while it is the one that was read --------------------------------

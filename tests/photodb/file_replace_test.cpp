@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <utility>
@@ -541,6 +543,22 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      false, true, false}),
     [](const testing::TestParamInfo<LockOpenCase>& info) { return info.param.name; });
+
+// Another program reading the old file for a moment as the new one is put in place (Windows
+// refuses to replace a file that is open): the replace waits for the read to end.
+TEST_F(FileReplaceTest, AReaderOfTheOldFileForAMomentDoesNotStopTheReplace) {
+  writeFile(db_, "old");
+  auto reader = std::make_unique<std::ifstream>(db_, std::ios::binary);
+  ASSERT_TRUE(reader->is_open());
+  std::thread readerEnds([&reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    reader.reset();
+  });
+  const ReplaceResult result = replace(db_, "new");
+  readerEnds.join();
+  EXPECT_EQ(result.failure, ReplaceFailure::kNone) << std::strerror(result.error);
+  EXPECT_EQ(readFile(db_), "new");
+}
 
 // --- The file is replaced only while it is the one that was read --------------------------------
 

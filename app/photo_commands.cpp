@@ -190,6 +190,11 @@ std::unique_ptr<ToolkitBitmap> CPhotoEditorDlg::readImageFile(const std::string&
 }
 
 void CPhotoEditorDlg::reportInvalidImage(const std::string& path, const SessionError& failure) {
+  // A format whose library is missing here: the file may well be sound.
+  if (failure.status() == kToolkitErrNoDecoder) {
+    MessageBox("I cannot read " + path + "\n" + failure.reason());
+    return;
+  }
   std::string text = "File doesn't seem to be a valid image\n" + path;
   if (failure.status() == kToolkitErrNoMemory) {
     text += "\n" + failure.reason();

@@ -160,7 +160,8 @@ class CPhotoEditorDlg : public ui::Dialog {
   // it is no picture the toolkit can read.
   std::unique_ptr<ToolkitBitmap> readImageFile(const std::string& path);
   // "File doesn't seem to be a valid image" and the path; for a picture refused for its size or
-  // for want of memory, the toolkit's reason on a line of its own, since such a file is valid.
+  // for want of memory, the toolkit's reason on a line of its own, since such a file is valid;
+  // "I cannot read" the path and the reason when the format's library is not installed.
   void reportInvalidImage(const std::string& path, const SessionError& failure);
   // A toolkit failure (memory exhausted) while a command prepared a picture.
   void reportToolkitFailure(const SessionError& failure);

@@ -154,6 +154,10 @@ ToolkitBitmap decodePhoto(const std::string& path, const std::string& name, int 
     if (ranOutOfMemory(error)) {
       throw CliError(kExitNoMemory, name + ": out of memory");
     }
+    // The file may well be sound: what is missing is on this machine.
+    if (error.code() == kToolkitErrNoDecoder) {
+      throw CliError(kExitFailure, name + ": cannot be read: " + error.text());
+    }
     throw CliError(kExitFailure,
                    name + ": File doesn't seem to be a valid image (" + error.text() + ")");
   }

@@ -1,6 +1,8 @@
 // HEIC and AVIF through libheif (libde265 for HEVC, dav1d or aom for AV1): the primary image, with
 // the file's rotation, mirroring and cropping applied so that it stands as every viewer shows it.
-// Pictures with alpha come out 32-bit with alpha, the rest 24-bit.
+// Pictures with alpha come out 32-bit with alpha, the rest 24-bit. libheif is reached through
+// HeifLibrary's table (loaded on the first such file where the platform allows), so this is the
+// one file that knows its declarations.
 
 #include <libheif/heif.h>
 
@@ -9,9 +11,26 @@
 #include <memory>
 
 #include "decoders.h"
+#include "heif_library.h"
 
 namespace decoders {
 namespace {
+
+// The library's functions under their own names and types.
+struct Heif {
+#define QUENDREL_HEIF_MEMBER(name) decltype(&::name) name;
+  QUENDREL_HEIF_FUNCTIONS(QUENDREL_HEIF_MEMBER)
+#undef QUENDREL_HEIF_MEMBER
+};
+
+Heif typed(const HeifFunctions& functions) {
+  return Heif{
+#define QUENDREL_HEIF_TYPED(name) \
+  reinterpret_cast<decltype(&::name)>(functions[kHeifFunction_##name]),
+      QUENDREL_HEIF_FUNCTIONS(QUENDREL_HEIF_TYPED)
+#undef QUENDREL_HEIF_TYPED
+  };
+}
 
 [[noreturn]] void failHeif(const heif_error& error) {
   if (error.code == heif_error_Memory_allocation_error ||
@@ -22,68 +41,72 @@ namespace {
               (error.message != nullptr ? error.message : "unknown error") + ".");
 }
 
-struct ContextFree {
-  void operator()(heif_context* p) const { heif_context_free(p); }
+// A libheif object released by the library's function for it (which takes some as const).
+template <class T, class Released = T>
+struct Release {
+  void (*release)(Released*);
+  void operator()(T* p) const { release(p); }
 };
-struct HandleFree {
-  void operator()(heif_image_handle* p) const { heif_image_handle_release(p); }
-};
-struct ImageFree {
-  void operator()(heif_image* p) const { heif_image_release(p); }
-};
-struct OptionsFree {
-  void operator()(heif_decoding_options* p) const { heif_decoding_options_free(p); }
-};
+template <class T, class Released = T>
+using Owned = std::unique_ptr<T, Release<T, Released>>;
 
 }  // namespace
 
 void decodeHeif(const DecodeSource& source, ToolkitBitmap& out) {
+  decodeHeifWith(source, out, HeifLibrary::installed());
+}
+
+void decodeHeifWith(const DecodeSource& source, ToolkitBitmap& out, HeifLibrary& library) {
+  // A missing library is said before anything about the file.
+  const Heif heif = typed(library.functions());
   // libheif 1.15 (Debian 12) limits only the sides of what it allocates, never the area, and
   // trusts the sizes inside the file: those are checked here first.
   checkHeifInnerSizes(source.bytes, source.maxPixels);
-  std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+  Owned<heif_context> context(heif.heif_context_alloc(), {heif.heif_context_free});
   if (!context) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
   // libheif refuses pictures wider or taller than this before decoding; the pixel count is ours
   // to check below.
   const std::uint64_t side = std::min<std::uint64_t>(source.maxPixels, INT_MAX);
-  heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(side));
-  heif_error error = heif_context_read_from_memory_without_copy(context.get(), source.bytes.data(),
-                                                                source.bytes.size(), nullptr);
+  heif.heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(side));
+  heif_error error = heif.heif_context_read_from_memory_without_copy(
+      context.get(), source.bytes.data(), source.bytes.size(), nullptr);
   if (error.code != heif_error_Ok) {
     failHeif(error);
   }
   heif_image_handle* rawHandle = nullptr;
-  error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+  error = heif.heif_context_get_primary_image_handle(context.get(), &rawHandle);
   if (error.code != heif_error_Ok) {
     failHeif(error);
   }
-  std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
-  const int width = heif_image_handle_get_width(handle.get());
-  const int height = heif_image_handle_get_height(handle.get());
+  Owned<heif_image_handle, const heif_image_handle> handle(rawHandle,
+                                                           {heif.heif_image_handle_release});
+  const int width = heif.heif_image_handle_get_width(handle.get());
+  const int height = heif.heif_image_handle_get_height(handle.get());
   checkPictureSize(source, static_cast<std::uint64_t>(std::max(width, 0)),
                    static_cast<std::uint64_t>(std::max(height, 0)));
-  const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+  const bool alpha = heif.heif_image_handle_has_alpha_channel(handle.get()) != 0;
 
-  std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  Owned<heif_decoding_options> options(heif.heif_decoding_options_alloc(),
+                                       {heif.heif_decoding_options_free});
   if (!options) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
   options->ignore_transformations = 0;  // the default, stated: rotation and mirroring apply
   heif_image* rawImage = nullptr;
-  error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                            options.get());
+  error = heif.heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                                 alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                 options.get());
   if (error.code != heif_error_Ok) {
     failHeif(error);
   }
-  std::unique_ptr<heif_image, ImageFree> image(rawImage);
-  const int outWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
-  const int outHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
+  Owned<heif_image, const heif_image> image(rawImage, {heif.heif_image_release});
+  const int outWidth = heif.heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int outHeight = heif.heif_image_get_height(image.get(), heif_channel_interleaved);
   int stride = 0;
   const std::uint8_t* plane =
-      heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+      heif.heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
   if (plane == nullptr || outWidth <= 0 || outHeight <= 0 || stride <= 0) {
     throwFormat("Cannot decode HEIF file: no picture.");
   }

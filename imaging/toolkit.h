@@ -20,6 +20,8 @@ inline constexpr int kToolkitErrNoMemory = 10;        // out of memory, or a pic
 inline constexpr int kToolkitErrFormat = 2;           // a corrupt, truncated or unsupported file
 inline constexpr int kToolkitErrFile = 3;      // a file that cannot be opened, read or written
 inline constexpr int kToolkitErrArgument = 4;  // an operation called with unusable arguments
+// The library that decodes the file's format is not installed (the file itself may be sound).
+inline constexpr int kToolkitErrNoDecoder = 11;
 
 // Pictures above this many pixels are refused before anything large is allocated.
 inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;

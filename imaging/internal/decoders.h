@@ -53,6 +53,11 @@ void decodePict(const DecodeSource& source, ToolkitBitmap& out);
 void decodeWebp(const DecodeSource& source, ToolkitBitmap& out);
 void decodeHeif(const DecodeSource& source, ToolkitBitmap& out);
 
+// decodeHeif through the functions of that library (decodeHeif takes the installed one); throws
+// PLTextException(kToolkitErrNoDecoder) when it cannot be loaded.
+class HeifLibrary;
+void decodeHeifWith(const DecodeSource& source, ToolkitBitmap& out, HeifLibrary& library);
+
 // Format sniffers the dispatcher needs beyond a fixed magic number.
 bool looksLikePict(std::span<const std::uint8_t> bytes);
 bool looksLikeTga(std::span<const std::uint8_t> bytes);

@@ -366,6 +366,22 @@ TEST_F(CliTest, CropWritesTheSquareAndDitherUsesOnlyPaletteColours) {
   }
 }
 
+// HEIF and AVIF photos go through libheif, which the tool may load only when it meets such a file:
+// its crop is the crop of the same picture handed over as a PNG.
+TEST_F(CliTest, HeifAndAvifPhotosAreCroppedAsTheirPictures) {
+  for (const char* name : {"quad.heic", "quad.avif"}) {
+    SCOPED_TRACE(name);
+    const std::string photo = std::string(QUENDREL_TEST_DATA_DIR) + "/images/" + name;
+    ToolkitBitmap picture;
+    decodeImageFile(photo, picture);
+    writePngFile(path("picture.png"), picture);
+    const ProcessResult heif = cli({"crop", photo, "heif.png", "--zoom", "40"});
+    ASSERT_EQ(heif.status, 0) << heif.err;
+    ASSERT_EQ(cli({"crop", "picture.png", "png.png", "--zoom", "40"}).status, 0);
+    EXPECT_TRUE(readFile(path("heif.png")) == readFile(path("png.png")));
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::vector<std::string> args;

@@ -492,6 +492,9 @@ PhotoList PhotoCatalogue::makePhotoList(bool pictureWhenNeeded) const {
                               record = entryOf(pictureRecords_[i])] {
         return pictureOfRecord(record);
       };
+      if (!photos_[i].damaged()) {
+        photo->storedPictureRecord = entryOf(pictureRecords_[i])->data;
+      }
     } else {
       photo->image = std::make_unique<ToolkitBitmap>(picture(i));
     }

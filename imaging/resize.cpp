@@ -32,6 +32,50 @@ struct AxisWeights {
   std::vector<std::uint16_t> weights;  // taps weights per output pixel, zero outside the window
 };
 
+// The same weights in the narrowest window that holds every output pixel's nonzero ones. The
+// window is laid out wide enough for the box and its rounding at either end, but a shrink by about
+// two leaves two of its five taps at zero for every pixel; a zero weight adds nothing to a sum, so
+// the narrower window gives the same pixels for less work.
+AxisWeights trimmed(const AxisWeights& axis, int oldSize) {
+  const std::size_t count = axis.start.size();
+  const auto taps = static_cast<std::size_t>(axis.taps);
+  std::vector<std::size_t> firstUsed(count);
+  std::size_t narrowest = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t* w = &axis.weights[i * taps];
+    std::size_t first = 0;
+    while (first + 1 < taps && w[first] == 0) {
+      ++first;
+    }
+    std::size_t last = taps - 1;
+    while (last > first && w[last] == 0) {
+      --last;
+    }
+    firstUsed[i] = first;
+    narrowest = std::max(narrowest, last - first + 1);
+  }
+  if (narrowest == taps) {
+    return axis;
+  }
+  AxisWeights narrow;
+  narrow.taps = static_cast<int>(narrowest);
+  narrow.start.resize(count);
+  narrow.weights.assign(count * narrowest, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Kept inside the picture: moved back from its end, the window still holds the nonzero ones.
+    const int start = std::min(axis.start[i] + static_cast<int>(firstUsed[i]),
+                               oldSize - static_cast<int>(narrowest));
+    narrow.start[i] = start;
+    for (std::size_t k = 0; k < narrowest; ++k) {
+      const int from = start + static_cast<int>(k) - axis.start[i];
+      if (from >= 0 && from < axis.taps) {
+        narrow.weights[i * narrowest + k] = axis.weights[i * taps + static_cast<std::size_t>(from)];
+      }
+    }
+  }
+  return narrow;
+}
+
 AxisWeights planAxis(int oldSize, int newSize) {
   const double scale = static_cast<double>(newSize) / static_cast<double>(oldSize);
   const double radius = scale < 1.0 ? 0.5 / scale : 0.5;
@@ -75,7 +119,7 @@ AxisWeights planAxis(int oldSize, int newSize) {
     out[last - begin] = static_cast<std::uint16_t>(kOne - given);
     axis.start[static_cast<std::size_t>(i)] = begin;
   }
-  return axis;
+  return trimmed(axis, oldSize);
 }
 
 // The horizontal weights laid out for the row loop: per output pixel, one vector per pair of taps

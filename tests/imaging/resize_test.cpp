@@ -287,8 +287,9 @@ INSTANTIATE_TEST_SUITE_P(Noise, ResizeAgainstSlowRule,
                                            SizeCase{600, 400, 24, 16},   // the 25x shrink
                                            SizeCase{37, 23, 160, 101},   // enlarging
                                            SizeCase{300, 3, 7, 500},     // shrink one way only
-                                           SizeCase{1, 1, 3, 2}, SizeCase{9, 9, 9, 4},
-                                           SizeCase{700, 500, 333, 211}));
+                                           // a thumbnail: the window narrows to three
+                                           SizeCase{160, 160, 78, 78}, SizeCase{1, 1, 3, 2},
+                                           SizeCase{9, 9, 9, 4}, SizeCase{700, 500, 333, 211}));
 
 TEST(Resize, RefusesOtherDepthsAndEmptySizes) {
   ToolkitBitmap indexed;

@@ -78,6 +78,17 @@ class NearestEntryFinder {
     for (int c = 0; c < kClasses; ++c) {
       const std::span<const std::uint8_t> list = classes_.list(c);
       alone_[static_cast<std::size_t>(c)] = list.size() == 1 ? list[0] : kUnknown;
+      // Most lists of several entries have two to four: held in one word, the last entry
+      // repeated to fill it (an entry twice gives the same nearest one). A longer list is marked
+      // by a first byte above the second, which a list in index order never has.
+      std::uint32_t word = 0x00FF;
+      if (list.size() <= 4) {
+        word = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+          word |= std::uint32_t{list[std::min(k, list.size() - 1)]} << (8 * k);
+        }
+      }
+      shortLists_[static_cast<std::size_t>(c)] = word;
     }
     // An entry that repeats the colour of an entry before it is never the nearest: the earlier one
     // is as near and wins the tie, and it is on every list the later one is on. Such an entry can
@@ -126,6 +137,21 @@ class NearestEntryFinder {
   // Nearest entry by squared distance over blue, green and red to a colour of colourClass; the
   // lowest index wins a tie.
   int nearest(int colourClass, int blue, int green, int red) const {
+    const std::uint32_t word = shortLists_[static_cast<std::size_t>(colourClass)];
+    if ((word & 255) <= ((word >> 8) & 255)) {
+      // The four entries of a short list, in a fixed number of steps.
+      std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+      for (int k = 0; k < 4; ++k) {
+        const std::uint32_t entry = (word >> (8 * k)) & 255;
+        const std::uint32_t colour = packed_[entry];
+        const int db = static_cast<int>(colour & 255) - blue;
+        const int dg = static_cast<int>((colour >> 8) & 255) - green;
+        const int dr = static_cast<int>(colour >> 16) - red;
+        const auto distance = static_cast<std::uint32_t>(db * db + dg * dg + dr * dr);
+        best = std::min(best, distance << 8 | entry);
+      }
+      return static_cast<int>(best & 255);
+    }
     const std::span<const std::uint8_t> list = classes_.list(colourClass);
     // The distance (at most 3 × 255², 18 bits) above the entry's index: the smallest key is the
     // nearest entry, and of equally near ones the lowest index, without a branch to mispredict.
@@ -212,6 +238,7 @@ class NearestEntryFinder {
   std::array<std::uint32_t, kPaletteSize> packed_;
   BoxLists classes_;
   std::array<std::int16_t, kClasses> alone_;
+  std::array<std::uint32_t, kClasses> shortLists_;  // per class, a list of up to four entries
   int unused_ = -1;
   std::array<std::uint8_t, kClasses> aloneBytes_{};
 };

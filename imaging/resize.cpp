@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -282,12 +284,55 @@ int threadCountFor(int requested, std::uint64_t work, int rows) {
   return std::min(useful, rows);
 }
 
+// The weights of a resize from one size to another.
+struct ResizePlan {
+  int oldWidth = 0;
+  int oldHeight = 0;
+  int newWidth = 0;
+  int newHeight = 0;
+  RowWeights horizontal;
+  AxisWeights vertical;
+};
+
+// The plan for a resize between two sizes. A save resizes thousands of pictures between the same
+// two, so the last few plans are kept for the life of the process rather than worked out in
+// floating point for each picture; any thread may ask.
+std::shared_ptr<const ResizePlan> planFor(int oldWidth, int oldHeight, int newWidth,
+                                          int newHeight) {
+  constexpr std::size_t kKept = 4;
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const ResizePlan>> plans;
+  {
+    const std::lock_guard lock(mutex);
+    for (const auto& plan : plans) {
+      if (plan->oldWidth == oldWidth && plan->oldHeight == oldHeight &&
+          plan->newWidth == newWidth && plan->newHeight == newHeight) {
+        return plan;
+      }
+    }
+  }
+  auto plan = std::make_shared<ResizePlan>();
+  plan->oldWidth = oldWidth;
+  plan->oldHeight = oldHeight;
+  plan->newWidth = newWidth;
+  plan->newHeight = newHeight;
+  plan->horizontal = layOutForRows(planAxis(oldWidth, newWidth));
+  plan->vertical = planAxis(oldHeight, newHeight);
+  const std::lock_guard lock(mutex);
+  if (plans.size() == kKept) {
+    plans.erase(plans.begin());
+  }
+  plans.push_back(plan);
+  return plan;
+}
+
 void resizeInto(const ToolkitBitmap& bitmap, ToolkitBitmap& result, int threads) {
   const int width = result.width();
   const int height = result.height();
-  const AxisWeights horizontalAxis = planAxis(bitmap.width(), width);
-  const RowWeights horizontal = layOutForRows(horizontalAxis);
-  const AxisWeights vertical = planAxis(bitmap.height(), height);
+  const std::shared_ptr<const ResizePlan> plan =
+      planFor(bitmap.width(), bitmap.height(), width, height);
+  const RowWeights& horizontal = plan->horizontal;
+  const AxisWeights& vertical = plan->vertical;
 
   const std::uint64_t work =
       static_cast<std::uint64_t>(bitmap.height()) * static_cast<std::uint64_t>(width) *

@@ -12,8 +12,9 @@
 #   same followed by an fsync of the new file, which a save does before the file takes the old
 #   one's place (on a busy disk that wait can be most of a save's time)
 # Each row is the median of RUNS runs (default 5), the commands taking turns, with its wall and
-# CPU (user + system) seconds, its ratio to the Perl rewrite and its peak memory. The databases lie
-# in a folder on the disk the script is run from (not in /tmp, which may be in memory).
+# CPU (user + system) seconds, its wall and CPU ratios to the Perl rewrite and its peak memory.
+# The databases lie in a folder on the disk the script is run from (not in /tmp, which may be in
+# memory).
 #
 # Usage: bench/large_database.sh [quendrel-cli, default build/cli/quendrel-cli]
 #                               [open_window_bench, default build/bench/bench/open_window_bench]
@@ -96,17 +97,22 @@ done
 echo "2000-photo database ($(stat -c %s 2000.pdb) bytes) in $work ($(df --output=fstype . | tail -n 1)), $(nproc) cores,"
 echo "median of $runs runs, load $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 base=""
+basecpu=""
 if $perl; then
   base=$(median perl.runs 1)
+  basecpu=$(median perl.runs 2)
 fi
-printf '%-46s %8s %8s %9s %9s\n' "work" "wall s" "CPU s" "/ Perl" "peak MiB"
+# The two ratios are each command's wall and CPU seconds over the Perl rewrite's.
+printf '%-46s %8s %8s %9s %9s %9s\n' "work" "wall s" "CPU s" "/ Perl" "CPU/Perl" "peak MiB"
 row() {
   local wall cpu peak
   wall=$(median "$2" 1)
   cpu=$(median "$2" 2)
   peak=$(median "$2" 3)
-  awk -v w="$1" -v t="$wall" -v c="$cpu" -v b="$base" -v m="$peak" \
-    'BEGIN { printf "%-46s %8.3f %8.3f %9s %9.0f\n", w, t, c, b == "" ? "-" : sprintf("%.2f", t / b), m / 1024 }'
+  awk -v w="$1" -v t="$wall" -v c="$cpu" -v b="$base" -v bc="$basecpu" -v m="$peak" \
+    'BEGIN { printf "%-46s %8.3f %8.3f %9s %9s %9.0f\n", w, t, c,
+             b == "" ? "-" : sprintf("%.2f", t / b),
+             bc == "" || bc == 0 ? "-" : sprintf("%.2f", c / bc), m / 1024 }'
 }
 if $perl; then
   row "Perl Palm::PDB load + write (anchor)" perl.runs
@@ -120,7 +126,7 @@ if $window_row; then
   # Wall seconds only: the window's process also starts Qt, which is no part of the open.
   window_row() {
     awk -v w="$1" -v t="$2" -v b="$base" \
-      'BEGIN { printf "%-46s %8.3f %8s %9s %9s\n", w, t, "-", b == "" ? "-" : sprintf("%.2f", t / b), "-" }'
+      'BEGIN { printf "%-46s %8.3f %8s %9s %9s %9s\n", w, t, "-", b == "" ? "-" : sprintf("%.2f", t / b), "-", "-" }'
   }
   window_row "window: Open to the list of 2000 shown" "$(median window.runs 1)"
   window_row "window: Open to every row's thumbnail" "$(median window.runs 2)"

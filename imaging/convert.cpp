@@ -27,9 +27,30 @@ int indexAt(const std::uint8_t* row, int x, int bitsPerPixel) {
   return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
 
+// 8 bits to 32, the commonest expansion (every stored photo's picture on the way to its
+// thumbnail): one table word per pixel.
+void expand8To32(const ToolkitBitmap& source, ToolkitBitmap& result, const ColourTable& table) {
+  std::array<std::uint32_t, 256> words{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    std::memcpy(&words[i], table[i].data(), sizeof words[i]);
+  }
+  const auto width = static_cast<std::size_t>(source.width());
+  for (int y = 0; y < source.height(); ++y) {
+    const std::uint8_t* in = source.row(y);
+    std::uint8_t* out = result.row(y);
+    for (std::size_t x = 0; x < width; ++x) {
+      std::memcpy(out + x * 4, &words[in[x]], 4);
+    }
+  }
+}
+
 // Indexed (1 or 8 bits) to 24 or 32 bits through the palette.
 void expandIndexed(const ToolkitBitmap& source, ToolkitBitmap& result, int depth) {
   const ColourTable table = colourTableOf(source);
+  if (source.bitsPerPixel() == 8 && depth == 32) {
+    expand8To32(source, result, table);
+    return;
+  }
   const int bytesPerPixel = depth / 8;
   for (int y = 0; y < source.height(); ++y) {
     const std::uint8_t* in = source.row(y);

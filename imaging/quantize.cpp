@@ -78,6 +78,36 @@ class NearestEntryFinder {
     for (int c = 0; c < kClasses; ++c) {
       const std::span<const std::uint8_t> list = classes_.list(c);
       alone_[static_cast<std::size_t>(c)] = list.size() == 1 ? list[0] : kUnknown;
+      // Most lists of several entries have two to four: held in one word, the last entry
+      // repeated to fill it (an entry twice gives the same nearest one). A longer list is marked
+      // by a first byte above the second, which a list in index order never has.
+      std::uint32_t word = 0x00FF;
+      if (list.size() <= 4) {
+        word = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+          word |= std::uint32_t{list[std::min(k, list.size() - 1)]} << (8 * k);
+        }
+      }
+      shortLists_[static_cast<std::size_t>(c)] = word;
+    }
+    // An entry that repeats the colour of an entry before it is never the nearest: the earlier one
+    // is as near and wins the tie, and it is on every list the later one is on. Such an entry can
+    // stand for "not known yet" in a cache of bytes, half the size of one of 16-bit entries, so
+    // that it stays in the fastest cache of the processor.
+    for (int i = kPaletteSize; i-- > 1 && unused_ < 0;) {
+      const auto same = [&](const std::array<int, 3>& c) {
+        return c == colours_[static_cast<std::size_t>(i)];
+      };
+      if (std::any_of(colours_.begin(), colours_.begin() + i, same)) {
+        unused_ = i;
+      }
+    }
+    if (unused_ >= 0) {
+      for (int c = 0; c < kClasses; ++c) {
+        const std::int16_t entry = alone_[static_cast<std::size_t>(c)];
+        aloneBytes_[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(entry == kUnknown ? unused_ : entry);
+      }
     }
   }
 
@@ -99,25 +129,42 @@ class NearestEntryFinder {
   // Per colour class, the entry nearest to every colour of the class where one entry is, else
   // kUnknown.
   const std::array<std::int16_t, kClasses>& entriesOfClasses() const { return alone_; }
+  // An entry that is never the nearest, or -1 when every entry can be; with one, the entries of
+  // the classes as bytes, the unknown ones as that entry.
+  int unusedEntry() const { return unused_; }
+  const std::array<std::uint8_t, kClasses>& entriesOfClassesAsBytes() const { return aloneBytes_; }
 
   // Nearest entry by squared distance over blue, green and red to a colour of colourClass; the
   // lowest index wins a tie.
   int nearest(int colourClass, int blue, int green, int red) const {
+    const std::uint32_t word = shortLists_[static_cast<std::size_t>(colourClass)];
+    if ((word & 255) <= ((word >> 8) & 255)) {
+      // The four entries of a short list, in a fixed number of steps.
+      std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+      for (int k = 0; k < 4; ++k) {
+        const std::uint32_t entry = (word >> (8 * k)) & 255;
+        const std::uint32_t colour = packed_[entry];
+        const int db = static_cast<int>(colour & 255) - blue;
+        const int dg = static_cast<int>((colour >> 8) & 255) - green;
+        const int dr = static_cast<int>(colour >> 16) - red;
+        const auto distance = static_cast<std::uint32_t>(db * db + dg * dg + dr * dr);
+        best = std::min(best, distance << 8 | entry);
+      }
+      return static_cast<int>(best & 255);
+    }
     const std::span<const std::uint8_t> list = classes_.list(colourClass);
-    int best = list[0];
-    int bestDistance = std::numeric_limits<int>::max();
+    // The distance (at most 3 × 255², 18 bits) above the entry's index: the smallest key is the
+    // nearest entry, and of equally near ones the lowest index, without a branch to mispredict.
+    std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
     for (const std::uint8_t entry : list) {
       const auto& c = colours_[entry];
       const int db = c[0] - blue;
       const int dg = c[1] - green;
       const int dr = c[2] - red;
-      const int distance = db * db + dg * dg + dr * dr;
-      if (distance < bestDistance) {
-        bestDistance = distance;
-        best = entry;
-      }
+      const auto distance = static_cast<std::uint32_t>(db * db + dg * dg + dr * dr);
+      best = std::min(best, distance << 8 | entry);
     }
-    return best;
+    return static_cast<int>(best & 255);
   }
 
  private:
@@ -191,6 +238,9 @@ class NearestEntryFinder {
   std::array<std::uint32_t, kPaletteSize> packed_;
   BoxLists classes_;
   std::array<std::int16_t, kClasses> alone_;
+  std::array<std::uint32_t, kClasses> shortLists_;  // per class, a list of up to four entries
+  int unused_ = -1;
+  std::array<std::uint8_t, kClasses> aloneBytes_{};
 };
 
 // The finder for a palette, built the first time that palette is met. A program uses one palette
@@ -218,9 +268,11 @@ int clampedLevel(int byte, int pendingSixteenths) {
 }
 
 // Quantizes one row after another, in the direction Step (1: left to right, -1: right to left).
+template <class Entry>
 struct RowQuantizer {
   const NearestEntryFinder& finder;
-  std::int16_t* cache;  // the entry of each colour class met so far, else kUnknown
+  Entry* cache;  // the entry of each colour class met so far, else unknown
+  Entry unknown;
   int width;
 
   // pending holds the error the rows above left for this row, below receives what this row leaves
@@ -245,9 +297,9 @@ struct RowQuantizer {
       const int red = clampedLevel(pixel[2], here[2] + aheadR);
 
       const int colourClass = ((blue >> 3) << 10) | ((green >> 3) << 5) | (red >> 3);
-      std::int16_t entry = cache[colourClass];
-      if (entry == kUnknown) [[unlikely]] {
-        entry = static_cast<std::int16_t>(finder.nearest(colourClass, blue, green, red));
+      Entry entry = cache[colourClass];
+      if (entry == unknown) [[unlikely]] {
+        entry = static_cast<Entry>(finder.nearest(colourClass, blue, green, red));
         cache[colourClass] = entry;
       }
       out[x] = static_cast<std::uint8_t>(entry);
@@ -300,6 +352,7 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
   // at each end to take the error that falls off the picture.
   const std::size_t errorSlots = (static_cast<std::size_t>(width) + 2) * 3;
   std::vector<std::int16_t> cache;
+  std::vector<std::uint8_t> cacheBytes;
   std::vector<int> current;
   std::vector<int> next;
   const NearestEntryFinder* finder = nullptr;
@@ -307,21 +360,33 @@ void quantizeToPalette(const ToolkitBitmap& source, ToolkitBitmap& destination,
     finder = &finderFor(palette);
     // Classes with one possible entry start known; the others learn theirs from their first
     // colour.
-    cache.assign(finder->entriesOfClasses().begin(), finder->entriesOfClasses().end());
+    if (finder->unusedEntry() >= 0) {
+      cacheBytes.assign(finder->entriesOfClassesAsBytes().begin(),
+                        finder->entriesOfClassesAsBytes().end());
+    } else {
+      cache.assign(finder->entriesOfClasses().begin(), finder->entriesOfClasses().end());
+    }
     current.assign(errorSlots, 0);
     next.assign(errorSlots, 0);
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
 
-  RowQuantizer row{*finder, cache.data(), width};
-  for (int y = 0; y < height; ++y) {
-    if ((y & 1) == 0) {
-      row.run<1>(source.row(y), result.row(y), current.data() + 3, next.data() + 3);
-    } else {
-      row.run<-1>(source.row(y), result.row(y), current.data() + 3, next.data() + 3);
+  const auto quantizeRows = [&](const auto& row) {
+    for (int y = 0; y < height; ++y) {
+      if ((y & 1) == 0) {
+        row.template run<1>(source.row(y), result.row(y), current.data() + 3, next.data() + 3);
+      } else {
+        row.template run<-1>(source.row(y), result.row(y), current.data() + 3, next.data() + 3);
+      }
+      current.swap(next);
     }
-    current.swap(next);
+  };
+  if (!cacheBytes.empty()) {
+    quantizeRows(RowQuantizer<std::uint8_t>{
+        *finder, cacheBytes.data(), static_cast<std::uint8_t>(finder->unusedEntry()), width});
+  } else {
+    quantizeRows(RowQuantizer<std::int16_t>{*finder, cache.data(), kUnknown, width});
   }
   swapBitmaps(destination, result);
 }

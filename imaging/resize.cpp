@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -31,6 +33,50 @@ struct AxisWeights {
   std::vector<int> start;              // first source pixel of each output pixel
   std::vector<std::uint16_t> weights;  // taps weights per output pixel, zero outside the window
 };
+
+// The same weights in the narrowest window that holds every output pixel's nonzero ones. The
+// window is laid out wide enough for the box and its rounding at either end, but a shrink by about
+// two leaves two of its five taps at zero for every pixel; a zero weight adds nothing to a sum, so
+// the narrower window gives the same pixels for less work.
+AxisWeights trimmed(const AxisWeights& axis, int oldSize) {
+  const std::size_t count = axis.start.size();
+  const auto taps = static_cast<std::size_t>(axis.taps);
+  std::vector<std::size_t> firstUsed(count);
+  std::size_t narrowest = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t* w = &axis.weights[i * taps];
+    std::size_t first = 0;
+    while (first + 1 < taps && w[first] == 0) {
+      ++first;
+    }
+    std::size_t last = taps - 1;
+    while (last > first && w[last] == 0) {
+      --last;
+    }
+    firstUsed[i] = first;
+    narrowest = std::max(narrowest, last - first + 1);
+  }
+  if (narrowest == taps) {
+    return axis;
+  }
+  AxisWeights narrow;
+  narrow.taps = static_cast<int>(narrowest);
+  narrow.start.resize(count);
+  narrow.weights.assign(count * narrowest, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Kept inside the picture: moved back from its end, the window still holds the nonzero ones.
+    const int start = std::min(axis.start[i] + static_cast<int>(firstUsed[i]),
+                               oldSize - static_cast<int>(narrowest));
+    narrow.start[i] = start;
+    for (std::size_t k = 0; k < narrowest; ++k) {
+      const int from = start + static_cast<int>(k) - axis.start[i];
+      if (from >= 0 && from < axis.taps) {
+        narrow.weights[i * narrowest + k] = axis.weights[i * taps + static_cast<std::size_t>(from)];
+      }
+    }
+  }
+  return narrow;
+}
 
 AxisWeights planAxis(int oldSize, int newSize) {
   const double scale = static_cast<double>(newSize) / static_cast<double>(oldSize);
@@ -75,7 +121,7 @@ AxisWeights planAxis(int oldSize, int newSize) {
     out[last - begin] = static_cast<std::uint16_t>(kOne - given);
     axis.start[static_cast<std::size_t>(i)] = begin;
   }
-  return axis;
+  return trimmed(axis, oldSize);
 }
 
 // The horizontal weights laid out for the row loop: per output pixel, one vector per pair of taps
@@ -238,12 +284,55 @@ int threadCountFor(int requested, std::uint64_t work, int rows) {
   return std::min(useful, rows);
 }
 
+// The weights of a resize from one size to another.
+struct ResizePlan {
+  int oldWidth = 0;
+  int oldHeight = 0;
+  int newWidth = 0;
+  int newHeight = 0;
+  RowWeights horizontal;
+  AxisWeights vertical;
+};
+
+// The plan for a resize between two sizes. A save resizes thousands of pictures between the same
+// two, so the last few plans are kept for the life of the process rather than worked out in
+// floating point for each picture; any thread may ask.
+std::shared_ptr<const ResizePlan> planFor(int oldWidth, int oldHeight, int newWidth,
+                                          int newHeight) {
+  constexpr std::size_t kKept = 4;
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const ResizePlan>> plans;
+  {
+    const std::lock_guard lock(mutex);
+    for (const auto& plan : plans) {
+      if (plan->oldWidth == oldWidth && plan->oldHeight == oldHeight &&
+          plan->newWidth == newWidth && plan->newHeight == newHeight) {
+        return plan;
+      }
+    }
+  }
+  auto plan = std::make_shared<ResizePlan>();
+  plan->oldWidth = oldWidth;
+  plan->oldHeight = oldHeight;
+  plan->newWidth = newWidth;
+  plan->newHeight = newHeight;
+  plan->horizontal = layOutForRows(planAxis(oldWidth, newWidth));
+  plan->vertical = planAxis(oldHeight, newHeight);
+  const std::lock_guard lock(mutex);
+  if (plans.size() == kKept) {
+    plans.erase(plans.begin());
+  }
+  plans.push_back(plan);
+  return plan;
+}
+
 void resizeInto(const ToolkitBitmap& bitmap, ToolkitBitmap& result, int threads) {
   const int width = result.width();
   const int height = result.height();
-  const AxisWeights horizontalAxis = planAxis(bitmap.width(), width);
-  const RowWeights horizontal = layOutForRows(horizontalAxis);
-  const AxisWeights vertical = planAxis(bitmap.height(), height);
+  const std::shared_ptr<const ResizePlan> plan =
+      planFor(bitmap.width(), bitmap.height(), width, height);
+  const RowWeights& horizontal = plan->horizontal;
+  const AxisWeights& vertical = plan->vertical;
 
   const std::uint64_t work =
       static_cast<std::uint64_t>(bitmap.height()) * static_cast<std::uint64_t>(width) *

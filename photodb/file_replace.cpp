@@ -3,6 +3,7 @@
 #include "photodb/file_replace.h"
 
 #include <cerrno>
+#include <new>
 #include <random>
 #include <thread>
 #include <utility>
@@ -244,6 +245,12 @@ bool ExclusiveFile::create(const fs::path& directory, const std::string& prefix,
     stream_ = openFile(candidate, "wbx");
     if (stream_ != nullptr) {
       path_ = candidate;
+      // A database of thousands of photos goes out in writes of a megabyte, not in a few for
+      // every record; without the memory the stream keeps its own small buffer.
+      buffer_ = std::unique_ptr<char[]>(new (std::nothrow) char[kWriteBufferSize]);
+      if (buffer_ != nullptr) {
+        std::setvbuf(stream_, buffer_.get(), _IOFBF, kWriteBufferSize);
+      }
       return true;
     }
     if (errno != EEXIST) {

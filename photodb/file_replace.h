@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -110,8 +111,10 @@ class ExclusiveFile {
   void keep() { kept_ = true; }
 
  private:
+  static constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
   std::filesystem::path path_;
   std::FILE* stream_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the stream's, freed after it is closed
   bool kept_ = false;
 };
 

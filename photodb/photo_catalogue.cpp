@@ -75,7 +75,14 @@ std::string pictureFault(const ResourceEntry* entry,
   }
   const std::uint8_t* pixels = data + kBitmapHeaderSize;
   const std::uint8_t* end = pixels + std::size_t{kPhotoSide} * kPhotoSide;
-  if (std::any_of(pixels, end, [](std::uint8_t p) { return p > kLastPaletteColour; })) {
+  // The highest index over the whole picture rather than a search that stops at the first
+  // colour too high: a loop without an early exit runs many bytes at a step, and a sound picture,
+  // the common case, is read to its end either way.
+  std::uint8_t highest = 0;
+  for (const std::uint8_t* p = pixels; p != end; ++p) {
+    highest = std::max(highest, *p);
+  }
+  if (highest > kLastPaletteColour) {
     return "uses colours the phone's palette does not have";
   }
   return {};
@@ -492,6 +499,9 @@ PhotoList PhotoCatalogue::makePhotoList(bool pictureWhenNeeded) const {
                               record = entryOf(pictureRecords_[i])] {
         return pictureOfRecord(record);
       };
+      if (!photos_[i].damaged()) {
+        photo->storedPictureRecord = entryOf(pictureRecords_[i])->data;
+      }
     } else {
       photo->image = std::make_unique<ToolkitBitmap>(picture(i));
     }

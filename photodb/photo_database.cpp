@@ -152,19 +152,70 @@ std::vector<std::uint8_t> indicesInPhonePalette(const ToolkitBitmap& image) {
   return pixels;
 }
 
+// The 160 × 160 picture of the palette indices at pixels, top row first, at 32 bits through the
+// Palm palette: what copyBitmap makes of the 8-bit picture, whose alpha is opaque as every
+// entry's is.
+static_assert([] {
+  for (std::size_t i = 0; i < 256; ++i) {
+    if (palmPaletteBgra[4 * i + 3] != 255) {
+      return false;
+    }
+  }
+  return true;
+}());
+void widenPhoneIndices(const std::uint8_t* pixels, ToolkitBitmap& wide) {
+  createBitmapForOverwrite(wide, kPhotoSide, kPhotoSide, 32, false, Resolution{});
+  for (int y = 0; y < kPhotoSide; ++y) {
+    const std::uint8_t* in = pixels + static_cast<std::size_t>(y) * kPhotoSide;
+    std::uint8_t* out = wide.row(y);
+    for (int x = 0; x < kPhotoSide; ++x) {
+      std::memcpy(out + 4 * static_cast<std::size_t>(x), &palmPaletteBgra[4 * std::size_t{in[x]}],
+                  4);
+    }
+  }
+}
+
+// The stored picture record of photo, borrowed for the save, when the photo's picture is still
+// only stored and sound: then converting the picture would give the record's bytes back
+// (indicesInPhonePalette), so they are written as they are, straight from the opened file's
+// memory. Null when the picture must be converted.
+EntryPtr keptPictureRecord(const PhotoEntry& photo, const std::string& outputPath) {
+  if (photo.image != nullptr || photo.storedPictureRecord == nullptr) {
+    return nullptr;
+  }
+  EntryPtr entry(entryCreateBorrowing(kPhotoRecordType,
+                                      static_cast<std::uint16_t>(pictureRecordId(photo.photoId)),
+                                      photo.storedPictureRecord, kPhotoPictureRecordLength));
+  if (entry == nullptr) {
+    failWithSystemError(Kind::kMemory, "Out of memory getting PRC image memory for %s",
+                        outputPath.c_str());
+  }
+  return entry;
+}
+
 // Two passes over one photo: its 160 × 160 picture and a 78 × 78 thumbnail dithered at its own
 // size. A picture already in the phone's palette is stored as it is.
-ConvertedPhoto convertPhoto(const ToolkitBitmap& image, std::int32_t photoId,
-                            const std::string& outputPath) {
+ConvertedPhoto convertPhoto(const PhotoEntry& photo, const std::string& outputPath) {
   ConvertedPhoto converted;
+  const std::int32_t photoId = photo.photoId;
   ToolkitBitmap work;
-  std::vector<std::uint8_t> picture = indicesInPhonePalette(image);
-  copyBitmap(work, image, 32);
-  if (picture.empty()) {
-    picture = quantizedIndices(work, photoId);
+  converted.picture = keptPictureRecord(photo, outputPath);
+  if (converted.picture != nullptr) {
+    // The thumbnail's source straight from the record: what reading the picture and widening it
+    // to 32 bits gives, without the picture in between.
+    widenPhoneIndices(photo.storedPictureRecord + kBitmapHeaderSize, work);
+  } else {
+    // A picture not read yet is read for the conversion only: the list stays as it is.
+    ToolkitBitmap read;
+    const ToolkitBitmap& image = photo.picture(read);
+    copyBitmap(work, image, 32);
+    std::vector<std::uint8_t> picture = indicesInPhonePalette(image);
+    if (picture.empty()) {
+      picture = quantizedIndices(work, photoId);
+    }
+    converted.picture =
+        makePhotoRecord(picture.data(), kPhotoSide, pictureRecordId(photoId), outputPath);
   }
-  converted.picture =
-      makePhotoRecord(picture.data(), kPhotoSide, pictureRecordId(photoId), outputPath);
 
   // The photo is small; one thread each keeps every core on a photo of its own.
   resizeBitmap(work, static_cast<int>(kPhotoThumbnailSide), static_cast<int>(kPhotoThumbnailSide),
@@ -200,9 +251,7 @@ void convertPhotos(const PhotoList& list, SaveJob& job) {
         continue;
       }
       try {
-        // A picture not read yet is read for the conversion only: the list stays as it is.
-        ToolkitBitmap read;
-        job.photos[i] = convertPhoto(photos[i]->picture(read), photos[i]->photoId, job.outputPath);
+        job.photos[i] = convertPhoto(*photos[i], job.outputPath);
       } catch (...) {
         failures[i] = std::current_exception();
         failed = true;

@@ -31,6 +31,11 @@ struct PhotoEntry {
   // Opening thousands of photos then reads none of their pictures; each is read when the photo
   // is shown or saved.
   std::function<ToolkitBitmap()> storedPicture;
+  // For a sound photo opened from a database: its picture record's bytes as the file holds them,
+  // alive while storedPicture is set. Converting its picture gives these bytes back (the picture
+  // is already in the phone's palette), so while the picture is not read (image null) a save
+  // writes them as they are. Null for any other photo.
+  const std::uint8_t* storedPictureRecord = nullptr;
 
   bool damaged() const { return !damage.empty(); }
   // The photo's picture, read from its record and kept the first time it is needed.
@@ -45,6 +50,7 @@ struct PhotoEntry {
     damage.clear();
     stored.reset();
     storedPicture = nullptr;
+    storedPictureRecord = nullptr;
   }
 };
 

@@ -26,6 +26,12 @@ std::uint8_t* initialStorage(ResourceEntry* entry) {
   return reinterpret_cast<std::uint8_t*>(entry) + sizeof(ResourceEntry);
 }
 
+// Whether data is a block of the entry's own, apart from its initial storage: borrowed bytes have
+// no capacity, and a grown block always has some.
+bool ownsSeparateBlock(ResourceEntry* entry) {
+  return entry->data != nullptr && entry->data != initialStorage(entry) && entry->capacity != 0;
+}
+
 // Header bytes in file order. The name and nextRecordListId go out as they stand.
 void encodeHeader(const ResourceDbHeader& header, std::uint8_t* out) {
   std::memcpy(out, header.name, sizeof header.name);
@@ -396,6 +402,21 @@ ResourceEntry* entryCreate(std::uint32_t type, std::uint16_t id, std::uint32_t c
   return entry;
 }
 
+ResourceEntry* entryCreateBorrowing(std::uint32_t type, std::uint16_t id, const std::uint8_t* bytes,
+                                    std::uint32_t length) {
+  if (bytes == nullptr && length != 0) {
+    return nullptr;
+  }
+  ResourceEntry* entry = entryCreate(type, id, 0);
+  if (entry == nullptr) {
+    return nullptr;
+  }
+  // Never written through: only dbWrite reads it, and appending copies it first.
+  entry->data = const_cast<std::uint8_t*>(bytes);
+  entry->length = length;
+  return entry;
+}
+
 int entryAppendData(ResourceEntry* entry, const void* bytes, std::uint32_t n) {
   if (!entryLive(entry) || (n != 0 && bytes == nullptr) || n > UINT32_MAX - entry->length) {
     return 0;
@@ -406,7 +427,7 @@ int entryAppendData(ResourceEntry* entry, const void* bytes, std::uint32_t n) {
   const std::uint32_t needed = entry->length + n;
   if (needed > entry->capacity) {
     std::uint8_t* block = nullptr;
-    if (entry->data == initialStorage(entry)) {
+    if (!ownsSeparateBlock(entry)) {
       block = static_cast<std::uint8_t*>(allocBlock(needed));
       if (block == nullptr) {
         return 0;
@@ -432,7 +453,7 @@ void entryClearData(ResourceEntry* entry) {
   if (entry == nullptr) {
     return;
   }
-  if (entry->data != initialStorage(entry)) {
+  if (ownsSeparateBlock(entry)) {
     freeBlock(entry->data);
   }
   entry->data = nullptr;

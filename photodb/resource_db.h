@@ -68,7 +68,8 @@ struct ResourceEntry {
   std::uint32_t capacity;    // bytes of storage behind data
   std::uint32_t length;      // bytes held; 0 = empty (not written)
   std::uint8_t* data;        // the initial storage right behind this struct, a separate block after
-                             // growth, or null after entryClearData
+                             // growth, bytes the entry only borrows (capacity 0,
+                             // entryCreateBorrowing), or null after entryClearData
 };
 
 struct ResourceDb {
@@ -158,12 +159,19 @@ PlacementStepSource setPlacementStepSource(PlacementStepSource source);
 // points at that storage, length 0. Null when memory is short.
 ResourceEntry* entryCreate(std::uint32_t type, std::uint16_t id, std::uint32_t capacity);
 
+// A new entry whose data are the length bytes at bytes, which it does not own and never frees:
+// they must outlive it and stay unchanged while it is written (a record of an opened file written
+// back as it is, without a copy). Appending data copies them into storage of its own first. Null
+// when memory is short.
+ResourceEntry* entryCreateBorrowing(std::uint32_t type, std::uint16_t id, const std::uint8_t* bytes,
+                                    std::uint32_t length);
+
 // Appends n bytes after the data held, growing the storage to exactly length + n when needed.
 // 1; 0 when memory is short or length + n would not fit in 32 bits (the entry is unchanged).
 int entryAppendData(ResourceEntry* entry, const void* bytes, std::uint32_t n);
 
-// Releases a separately allocated data block (never the initial storage); data := null,
-// capacity := length := 0. No tag check (a null entry is ignored).
+// Releases a separately allocated data block (never the initial storage nor borrowed bytes); data
+// := null, capacity := length := 0. No tag check (a null entry is ignored).
 void entryClearData(ResourceEntry* entry);
 
 ResourceEntry* entryNext(ResourceEntry* entry);  // next, or null

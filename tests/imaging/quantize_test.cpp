@@ -289,7 +289,13 @@ TEST(Quantize, MatchesTheRuleOnARandomPicture) {
   for (int i = 200; i < 256; ++i) {
     scattered[static_cast<std::size_t>(i)] = scattered[static_cast<std::size_t>(i - 100)];
   }
-  for (const auto& palette : {palmPalette(), scattered}) {
+  // And one without a repeated colour, where every entry can be the nearest one.
+  std::vector<PaletteEntry> distinct(256);
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    distinct[i] = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                   static_cast<std::uint8_t>(i), 0};
+  }
+  for (const auto& palette : {palmPalette(), scattered, distinct}) {
     const ToolkitBitmap expected = slowQuantize(source, palette);
     ToolkitBitmap quantized;
     quantizeToPalette(source, quantized, palette);

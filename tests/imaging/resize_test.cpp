@@ -287,8 +287,38 @@ INSTANTIATE_TEST_SUITE_P(Noise, ResizeAgainstSlowRule,
                                            SizeCase{600, 400, 24, 16},   // the 25x shrink
                                            SizeCase{37, 23, 160, 101},   // enlarging
                                            SizeCase{300, 3, 7, 500},     // shrink one way only
-                                           SizeCase{1, 1, 3, 2}, SizeCase{9, 9, 9, 4},
-                                           SizeCase{700, 500, 333, 211}));
+                                           // a thumbnail: the window narrows to three
+                                           SizeCase{160, 160, 78, 78}, SizeCase{1, 1, 3, 2},
+                                           SizeCase{9, 9, 9, 4}, SizeCase{700, 500, 333, 211}));
+
+// Sizes that differ in one of the four numbers, more of them than the plans kept, twice round:
+// each resize must use its own weights, whatever was resized before it.
+TEST(Resize, EachPairOfSizesGetsItsOwnWeights) {
+  ToolkitBitmap noise;
+  createBitmap(noise, 41, 29, 32, false, {});
+  std::mt19937 random(3);
+  for (std::uint8_t& byte : noise.pixels()) {
+    byte = static_cast<std::uint8_t>(random());
+  }
+  ToolkitBitmap tall;
+  createBitmap(tall, 41, 30, 32, false, {});
+  std::copy_n(noise.pixels().begin(), tall.pixels().size() - 41 * 4, tall.pixels().begin());
+  const struct {
+    const ToolkitBitmap* source;
+    int width, height;
+  } sizes[] = {{&noise, 20, 14}, {&noise, 21, 14}, {&noise, 20, 15},
+               {&tall, 20, 14},  {&noise, 14, 20}, {&tall, 21, 15}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& size : sizes) {
+      const ToolkitBitmap expected = slowResize(*size.source, size.width, size.height);
+      ToolkitBitmap resized;
+      resizeBitmapInto(*size.source, resized, size.width, size.height, 1);
+      EXPECT_TRUE(
+          std::equal(resized.pixels().begin(), resized.pixels().end(), expected.pixels().begin()))
+          << size.source->height() << " rows to " << size.width << " x " << size.height;
+    }
+  }
+}
 
 TEST(Resize, RefusesOtherDepthsAndEmptySizes) {
   ToolkitBitmap indexed;

@@ -761,6 +761,23 @@ TEST_P(StoredPicture, SavesAsItsColoursAt32BitsDo) {
   EXPECT_EQ(asStored, resourcesById(saved(widened, "widened.pdb")));
   ASSERT_EQ(asStored.count(4001), 1u);
   EXPECT_EQ(asStored.at(4001).substr(16), requantized);
+
+  // Saved again without its picture read: a sound photo's picture record is written straight from
+  // the opened file, which must give what converting its picture gives; a damaged photo keeps
+  // its records as the file held them.
+  const PhotoList waiting = catalogue.photoListReadWhenNeeded();
+  const bool sound = !catalogue.photos()[0].damaged();
+  EXPECT_EQ(waiting.first()->storedPictureRecord != nullptr, sound);
+  savePhotoDatabase(waiting, path("savedAgain.pdb"), catalogue.storedDatabase().get());
+  EXPECT_EQ(waiting.first()->image, nullptr);
+  const auto savedAgain = resourcesById(readFile(path("savedAgain.pdb")));
+  if (sound) {
+    EXPECT_EQ(savedAgain, asStored);
+  } else {
+    ASSERT_EQ(savedAgain.count(4001), 1u);
+    EXPECT_EQ(savedAgain.at(4001), GetParam().picture);
+    EXPECT_EQ(savedAgain.at(2001), record(78, 1));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -88,6 +88,27 @@ TEST_F(DbFileTest, WritesTheFixtureByteForByte) {
   EXPECT_EQ(entries[2]->dataOffset, 103u);
 }
 
+// A record of an opened file written back without a copy: its borrowed bytes are written as
+// owned ones are, and neither the write nor the database's end frees them (ASan would report it).
+TEST_F(DbFileTest, BorrowedBytesAreWrittenAsOwnedOnesAre) {
+  const std::uint8_t opened[] = {'x', 'd', 'e', 'f', 'g', 'h', 'y'};
+  const std::string path = dir_.file("borrowed.pdb");
+  {
+    ResourceDbPtr db = fixtureDb();
+    ResourceEntry* owned = dbFindEntry(db.get(), fourCharCode("tAIB"), 0x1234);
+    ASSERT_NE(owned, nullptr);
+    ResourceEntry* borrowed = entryCreateBorrowing(fourCharCode("tAIB"), 0x1234, opened + 1, 5);
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_EQ(borrowed->data, opened + 1);
+    borrowed->next = owned->next;
+    owned->next = borrowed;
+    dbRemoveEntry(db.get(), owned);
+    ASSERT_EQ(writeDbFile(db.get(), path), 1);
+  }
+  EXPECT_EQ(readWholeFile(path), kFixtureFile);
+  EXPECT_EQ(std::string(opened, opened + 7), "xdefghy");
+}
+
 TEST_F(DbFileTest, ReadsTheFixtureIntoHeaderAndEntries) {
   ResourceDbPtr db;
   ASSERT_EQ(readBytes(kFixtureFile, db), 2);

@@ -175,6 +175,18 @@ TEST(EntryClearData, NeverReleasesTheInitialStorage) {
   EXPECT_EQ(entry->data, nullptr);
 }
 
+TEST(EntryCreateBorrowing, AppendingCopiesTheBorrowedBytesFirstAndLeavesThemAlone) {
+  const std::uint8_t opened[] = {'a', 'b', 'c'};
+  EntryPtr entry{entryCreateBorrowing(1, 1, opened, 3)};
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->length, 3u);
+  EXPECT_EQ(entryAppendData(entry.get(), "de", 2), 1);
+  EXPECT_NE(entry->data, opened);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(entry->data), entry->length), "abcde");
+  EXPECT_EQ(std::string(opened, opened + 3), "abc");
+  EXPECT_EQ(entryCreateBorrowing(1, 1, nullptr, 1), nullptr);
+}
+
 TEST(EntryFree, ReturnsTheFollowingEntry) {
   ResourceEntry* second = entryCreate(1, 2, 0);
   ResourceEntry* first = entryCreate(1, 1, 0);

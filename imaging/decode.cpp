@@ -103,15 +103,29 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   return bytes;
 }
 
-void decodeFile(const std::string& path, ToolkitBitmap& bitmap, const PictureSizeCheck& acceptSize,
-                bool at32) {
+bool isJpeg(std::span<const std::uint8_t> bytes) {
+  return startsWith(bytes, "\xFF\xD8\xFF");
+}
+
+// Decodes the file, or for choosePart a part of it resized where the JPEG decoder can make it
+// (true).
+bool decodeFile(const std::string& path, ToolkitBitmap& bitmap, const PictureSizeCheck& acceptSize,
+                bool at32, const ResizedPartChoice* choosePart = nullptr) {
   if (namesMetafile(path)) {
     // Only the Windows graphics system can play a metafile back; there is no renderer here.
     throw PLTextException(kToolkitErrFormat,
                           "Windows metafiles (.wmf, .emf) cannot be drawn on this platform.");
   }
   const std::vector<std::uint8_t> bytes = readWholeFile(path);
-  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels, &acceptSize, at32, path}, bitmap);
+  const DecodeSource source{bytes, kMaxBitmapPixels, &acceptSize, at32, path};
+  if (choosePart != nullptr && at32 && isJpeg(bytes)) {
+    ToolkitBitmap decoded;
+    const bool madePart = decoders::decodeJpegOrPart(source, choosePart, decoded);
+    swapBitmaps(bitmap, decoded);
+    return madePart;
+  }
+  decodeImageMemory(source, bitmap);
+  return false;
 }
 
 }  // namespace
@@ -121,7 +135,7 @@ void decodeImageMemory(const DecodeSource& source, ToolkitBitmap& bitmap) {
   using namespace std::string_view_literals;
   const auto bytes = source.bytes;
   void (*decode)(const DecodeSource&, ToolkitBitmap&) = nullptr;
-  if (startsWith(bytes, "\xFF\xD8\xFF")) {
+  if (isJpeg(bytes)) {
     decode = decodeJpeg;
   } else if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) {
     decode = decodePng;
@@ -173,4 +187,10 @@ void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap,
 void decodeImageFileAt32(const std::string& path, ToolkitBitmap& bitmap,
                          const PictureSizeCheck& acceptSize) {
   decodeFile(path, bitmap, acceptSize, true);
+}
+
+bool decodeImageFileAt32OrPart(const std::string& path, ToolkitBitmap& bitmap,
+                               const PictureSizeCheck& acceptSize,
+                               const ResizedPartChoice& choosePart) {
+  return decodeFile(path, bitmap, acceptSize, true, &choosePart);
 }

@@ -8,7 +8,8 @@
 //
 // The two passes are interleaved: each band of output rows keeps a small ring of horizontally
 // resized rows and fills it on demand, so the intermediate picture is never held whole and each
-// band can run on its own thread.
+// band can run on its own thread. ResizedRows runs the same two loops over rows as a decoder hands
+// them over, for a part of the result only.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/internal/resized_rows.h"
 #include "imaging/toolkit.h"
 
 namespace {
@@ -283,6 +285,137 @@ void resizeInto(const ToolkitBitmap& bitmap, ToolkitBitmap& result, int threads)
 }
 
 }  // namespace
+
+// Everything ResizedRows needs, made up front. The horizontal weights are those of the part's
+// columns only, their starts counted from the first source column the part reads; the vertical
+// ones are the whole axis', read for the part's rows.
+struct ResizedRows::Plan {
+  int top = 0;
+  int bottom = 0;
+  int firstColumn = 0;
+  int endColumn = 0;
+  int firstRow = 0;
+  int endRow = 0;
+  RowWeights horizontal;
+  AxisWeights vertical;
+  std::vector<int> lastRow;        // per output row of the part: its last source row with weight
+  std::vector<bool> weighted;      // per source row: whether a row of the part gives it weight
+  std::vector<std::uint8_t> ring;  // vertical.taps resized rows, source row r in slot r % taps
+  std::vector<const std::uint8_t*> taps;
+  std::vector<std::uint16_t> weights;
+  int next = 0;  // the next row of the part to blend
+  ToolkitBitmap result;
+};
+
+ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution resolution) {
+  const BitmapSize size = part.resized;
+  if (source.width <= 0 || source.height <= 0 || size.width <= 0 || size.height <= 0 ||
+      part.left < 0 || part.top < 0 || part.right > size.width || part.bottom > size.height ||
+      part.left >= part.right || part.top >= part.bottom) {
+    throw PLTextException(kToolkitErrArgument, "Resized part outside the picture.");
+  }
+  try {
+    plan_ = std::make_unique<Plan>();
+    Plan& plan = *plan_;
+    plan.top = part.top;
+    plan.bottom = part.bottom;
+    plan.next = part.top;
+
+    const AxisWeights across = planAxis(source.width, size.width);
+    plan.firstColumn = across.start[static_cast<std::size_t>(part.left)];
+    plan.endColumn = 0;
+    AxisWeights columns;
+    columns.taps = across.taps;
+    for (int x = part.left; x < part.right; ++x) {
+      const int start = across.start[static_cast<std::size_t>(x)];
+      plan.endColumn = std::max(plan.endColumn, start + across.taps);
+      columns.start.push_back(start - plan.firstColumn);
+      const auto from = across.weights.begin() + static_cast<std::ptrdiff_t>(x) * across.taps;
+      columns.weights.insert(columns.weights.end(), from, from + across.taps);
+    }
+    plan.horizontal = layOutForRows(columns);
+
+    plan.vertical = planAxis(source.height, size.height);
+    const int slots = plan.vertical.taps;
+    plan.weighted.assign(static_cast<std::size_t>(source.height), false);
+    plan.firstRow = source.height;
+    for (int y = part.top; y < part.bottom; ++y) {
+      const std::uint16_t* w = &plan.vertical.weights[static_cast<std::size_t>(y) * slots];
+      int last = -1;
+      for (int k = 0; k < slots; ++k) {
+        if (w[k] != 0) {
+          last = plan.vertical.start[static_cast<std::size_t>(y)] + k;
+          plan.weighted[static_cast<std::size_t>(last)] = true;
+          plan.firstRow = std::min(plan.firstRow, last);
+        }
+      }
+      plan.lastRow.push_back(last);
+      plan.endRow = std::max(plan.endRow, last + 1);
+    }
+
+    createBitmapForOverwrite(plan.result, part.right - part.left, part.bottom - part.top, 32, false,
+                             resolution);
+    plan.ring.resize(static_cast<std::size_t>(slots) * plan.result.rowBytes());
+    plan.taps.resize(static_cast<std::size_t>(slots));
+    plan.weights.resize(static_cast<std::size_t>(slots));
+  } catch (const std::bad_alloc&) {
+    throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
+  }
+}
+
+ResizedRows::~ResizedRows() = default;
+
+int ResizedRows::firstColumn() const {
+  return plan_->firstColumn;
+}
+int ResizedRows::endColumn() const {
+  return plan_->endColumn;
+}
+int ResizedRows::firstRow() const {
+  return plan_->firstRow;
+}
+int ResizedRows::endRow() const {
+  return plan_->endRow;
+}
+
+void ResizedRows::add(int y, const std::uint8_t* fromFirstColumn) {
+  Plan& plan = *plan_;
+  if (y < plan.firstRow || y >= plan.endRow || !plan.weighted[static_cast<std::size_t>(y)]) {
+    return;
+  }
+  const std::size_t rowBytes = plan.result.rowBytes();
+  const int slots = plan.vertical.taps;
+  resizeRow(fromFirstColumn, plan.ring.data() + static_cast<std::size_t>(y % slots) * rowBytes,
+            plan.horizontal);
+  // A row of the part is blended as soon as its last weighted row is in. The rows it reads are
+  // fewer than taps apart and come later for each later row, so none has been overwritten yet.
+  while (plan.next < plan.bottom &&
+         plan.lastRow[static_cast<std::size_t>(plan.next - plan.top)] <= y) {
+    const int row = plan.next;
+    const std::uint16_t* w = &plan.vertical.weights[static_cast<std::size_t>(row) * slots];
+    int count = 0;
+    for (int k = 0; k < slots; ++k) {
+      if (w[k] == 0) {
+        continue;
+      }
+      const int sourceRow = plan.vertical.start[static_cast<std::size_t>(row)] + k;
+      plan.taps[static_cast<std::size_t>(count)] =
+          plan.ring.data() + static_cast<std::size_t>(sourceRow % slots) * rowBytes;
+      plan.weights[static_cast<std::size_t>(count)] = w[k];
+      ++count;
+    }
+    blendRows(plan.taps.data(), plan.weights.data(), count, plan.result.row(row - plan.top),
+              rowBytes);
+    ++plan.next;
+  }
+}
+
+void ResizedRows::take(ToolkitBitmap& part) {
+  if (plan_->next != plan_->bottom) {
+    throw PLTextException(kToolkitErrArgument, "The resized part is not complete.");
+  }
+  swapBitmaps(part, plan_->result);
+}
 
 void resizeBitmapInto(const ToolkitBitmap& source, ToolkitBitmap& result, int width, int height,
                       int threads) {

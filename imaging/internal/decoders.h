@@ -53,6 +53,11 @@ void decodePict(const DecodeSource& source, ToolkitBitmap& out);
 void decodeWebp(const DecodeSource& source, ToolkitBitmap& out);
 void decodeHeif(const DecodeSource& source, ToolkitBitmap& out);
 
+// decodeJpeg, or for a JPEG that needs no EXIF turn and a 32-bit source.at32 caller, the part
+// choosePart names made straight from the decoder's rows (true); see decodeImageFileAt32OrPart.
+bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choosePart,
+                      ToolkitBitmap& out);
+
 // Format sniffers the dispatcher needs beyond a fixed magic number.
 bool looksLikePict(std::span<const std::uint8_t> bytes);
 bool looksLikeTga(std::span<const std::uint8_t> bytes);

@@ -197,8 +197,12 @@ bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choos
     if (!runJpegGuarded(job.hook, cropStep, &job)) {
       fail();
     }
-    partRow.resize(4 * static_cast<std::size_t>(cinfo.output_width));
-    job.partRow = partRow.data();
+    // libjpeg-turbo writes an aligned row past the caches, as suits a large picture that is read
+    // much later; this row is read at once, so it starts off the alignment to stay in the cache.
+    constexpr std::size_t kAlignment = 64;
+    partRow.resize(4 * static_cast<std::size_t>(cinfo.output_width) + 2 * kAlignment);
+    const auto address = reinterpret_cast<std::uintptr_t>(partRow.data());
+    job.partRow = partRow.data() + (kAlignment - address % kAlignment) + 4;
     job.rows = &*rows;
   } else {
     createBitmapForOverwrite(out, static_cast<int>(cinfo.output_width),

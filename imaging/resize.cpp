@@ -11,12 +11,17 @@
 // band can run on its own thread. ResizedRows runs the same two loops over rows as a decoder hands
 // them over, for a part of the result only.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "imaging/internal/resized_rows.h"
 #include "imaging/toolkit.h"
@@ -80,32 +85,50 @@ AxisWeights planAxis(int oldSize, int newSize) {
   return axis;
 }
 
-// The horizontal weights laid out for the row loop: per output pixel, one vector per pair of taps
-// holding the first tap's weight in the four low lanes and the second's in the four high lanes
-// (a lone last tap has zeros in the high lanes). A pair of neighbouring source pixels is eight
-// bytes, so one multiply covers two taps of all four channels.
-struct RowWeights {
-  int taps = 0;
-  int vectorsPerPixel = 0;
-  std::vector<int> start;
-  std::vector<U16x8> vectors;
+// The horizontal weights laid out for the row loop, as runs of neighbouring taps that share one
+// weight: a box filter gives every source pixel inside the box the same weight, and only the
+// window's last pixel another (what is left of 256). A run's pixels are added first and the sum
+// multiplied once. The lanes wrap at 16 bits, and a sum of products wraps to the same value however
+// it is grouped, so this gives the bytes of multiplying each tap by its weight: the true sum never
+// exceeds 255 * 256 + 128, so the wrapped value is the true one.
+struct RowRun {
+  int offset = 0;  // the run's first tap, counted from the output pixel's start
+  int length = 0;
+  std::uint16_t weight = 0;
+  // Whether the row holds the whole group of four pixels after the run's last full group, so
+  // that a loop may read them all and drop the ones past the run's end without a branch.
+  bool roomAfter = false;
 };
 
-RowWeights layOutForRows(const AxisWeights& axis) {
+struct RowWeights {
+  int taps = 0;
+  std::vector<int> start;
+  std::vector<int> firstRun;  // per output pixel, and one past the last: its runs in runs
+  std::vector<RowRun> runs;
+};
+
+// rowPixels is how many pixels a row handed to resizeRow holds from the first start on.
+RowWeights layOutForRows(const AxisWeights& axis, int rowPixels) {
   RowWeights row;
   row.taps = axis.taps;
-  row.vectorsPerPixel = (axis.taps + 1) / 2;
   row.start = axis.start;
-  row.vectors.resize(axis.start.size() * static_cast<std::size_t>(row.vectorsPerPixel));
+  row.firstRun.reserve(axis.start.size() + 1);
   for (std::size_t i = 0; i < axis.start.size(); ++i) {
+    row.firstRun.push_back(static_cast<int>(row.runs.size()));
     const std::uint16_t* w = &axis.weights[i * static_cast<std::size_t>(axis.taps)];
-    for (int v = 0; v < row.vectorsPerPixel; ++v) {
-      const std::uint16_t a = w[2 * v];
-      const std::uint16_t b = 2 * v + 1 < axis.taps ? w[2 * v + 1] : 0;
-      row.vectors[i * static_cast<std::size_t>(row.vectorsPerPixel) + static_cast<std::size_t>(v)] =
-          U16x8{a, a, a, a, b, b, b, b};
+    for (int k = 0; k < axis.taps;) {
+      int end = k + 1;
+      while (end < axis.taps && w[end] == w[k]) {
+        ++end;
+      }
+      if (w[k] != 0) {
+        const int groupsEnd = axis.start[i] + k + 4 * ((end - k) / 4 + 1);
+        row.runs.push_back(RowRun{k, end - k, w[k], groupsEnd <= rowPixels});
+      }
+      k = end;
     }
   }
+  row.firstRun.push_back(static_cast<int>(row.runs.size()));
   return row;
 }
 
@@ -121,15 +144,22 @@ U16x8 widenOnePixel(const std::uint8_t* bytes) {
   return __builtin_convertvector(narrow, U16x8);
 }
 
-// Sums the taps of one output pixel: the four low lanes hold the even taps' share of blue, green,
-// red and alpha, the four high lanes the odd taps'.
-inline U16x8 weightedTaps(const std::uint8_t* p, const U16x8* weights, int pairs, bool lone) {
+// Sums the taps of one output pixel whose window starts at p, four pixels at a time: lanes 0-3
+// then hold blue, green, red and alpha of the pixels 0, 2, 4 ... of each run, lanes 4-7 those of
+// the others.
+inline U16x8 weightedTaps(const std::uint8_t* p, const RowRun* run, const RowRun* end) {
   U16x8 sum{};
-  for (int v = 0; v < pairs; ++v) {
-    sum += widen(p + 8 * v) * weights[v];
-  }
-  if (lone) {
-    sum += widenOnePixel(p + 8 * pairs) * weights[pairs];
+  for (; run != end; ++run) {
+    const std::uint8_t* pixels = p + static_cast<std::size_t>(run->offset) * 4;
+    const int pairs = run->length / 2;
+    U16x8 added{};
+    for (int v = 0; v < pairs; ++v) {
+      added += widen(pixels + 8 * v);
+    }
+    if ((run->length & 1) != 0) {
+      added += widenOnePixel(pixels + 8 * pairs);
+    }
+    sum += added * run->weight;
   }
   return sum;
 }
@@ -141,26 +171,94 @@ inline U8x8 finishTwo(U16x8 first, U16x8 second) {
   return __builtin_convertvector((low + high + kOne / 2) >> 8, U8x8);
 }
 
-void resizeRow(const std::uint8_t* in, std::uint8_t* out, const RowWeights& plan) {
-  const int pairs = plan.taps / 2;
-  const bool lone = (plan.taps & 1) != 0;
-  const int step = plan.vectorsPerPixel;
-  const U16x8* weights = plan.vectors.data();
+#if defined(__x86_64__) || defined(__i386__)
+#define QUENDREL_RESIZE_AVX2 1
+
+// resizeRow for processors with AVX2, which widens and adds four pixels at once: the same sums in
+// the same wrapping 16-bit lanes, so the same bytes. Written with the processor's own intrinsics,
+// since a function built for AVX2 cannot take the portable helpers above inline.
+// Masks that keep the first 0, 1, 2 or 3 pixels of four.
+alignas(16) constexpr std::uint8_t kFirstPixels[4][16] = {
+    {},
+    {255, 255, 255, 255},
+    {255, 255, 255, 255, 255, 255, 255, 255},
+    {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}};
+
+__attribute__((target("avx2"))) void resizeRowAvx2(const std::uint8_t* in, std::uint8_t* out,
+                                                   const RowWeights& plan) {
+  const RowRun* runs = plan.runs.data();
+  const int* firstRun = plan.firstRun.data();
   const int* start = plan.start.data();
   const std::size_t count = plan.start.size();
+  const __m128i half = _mm_set1_epi16(kOne / 2);
+  for (std::size_t x = 0; x < count; ++x, out += 4) {
+    const std::uint8_t* p = in + static_cast<std::size_t>(start[x]) * 4;
+    __m256i sum = _mm256_setzero_si256();
+    for (const RowRun* run = runs + firstRun[x]; run != runs + firstRun[x + 1]; ++run) {
+      const std::uint8_t* pixels = p + static_cast<std::size_t>(run->offset) * 4;
+      int left = run->length;
+      __m256i added = _mm256_setzero_si256();
+      for (; left >= 4; left -= 4, pixels += 16) {
+        added = _mm256_add_epi16(
+            added, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels))));
+      }
+      if (run->roomAfter) {
+        // The last 0 to 3 pixels from one group of four, the others masked off.
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+        const __m128i kept = _mm_and_si128(
+            group, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstPixels[left])));
+        added = _mm256_add_epi16(added, _mm256_cvtepu8_epi16(kept));
+        left = 0;
+      }
+      if (left >= 2) {
+        added = _mm256_add_epi16(
+            added, _mm256_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels))));
+        pixels += 8;
+        left -= 2;
+      }
+      if (left != 0) {
+        std::int32_t one = 0;
+        std::memcpy(&one, pixels, 4);
+        added = _mm256_add_epi16(added, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(one)));
+      }
+      sum = _mm256_add_epi16(
+          sum, _mm256_mullo_epi16(added, _mm256_set1_epi16(static_cast<short>(run->weight))));
+    }
+    // The four pixel slots added into the first, rounded and narrowed to bytes.
+    __m128i total = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    total = _mm_add_epi16(total, _mm_srli_si128(total, 8));
+    total = _mm_srli_epi16(_mm_add_epi16(total, half), 8);
+    const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(total, total));
+    std::memcpy(out, &bytes, 4);
+  }
+}
+#endif
+
+std::atomic<bool> avx2Allowed{true};
+
+void resizeRow(const std::uint8_t* in, std::uint8_t* out, const RowWeights& plan) {
+#ifdef QUENDREL_RESIZE_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && avx2Allowed.load(std::memory_order_relaxed)) {
+    resizeRowAvx2(in, out, plan);
+    return;
+  }
+#endif
+  const RowRun* runs = plan.runs.data();
+  const int* firstRun = plan.firstRun.data();
+  const int* start = plan.start.data();
+  const std::size_t count = plan.start.size();
+  auto pixel = [&](std::size_t x) {
+    return weightedTaps(in + static_cast<std::size_t>(start[x]) * 4, runs + firstRun[x],
+                        runs + firstRun[x + 1]);
+  };
   std::size_t x = 0;
-  for (; x + 2 <= count; x += 2, out += 8, weights += 2 * step) {
-    const U16x8 first =
-        weightedTaps(in + static_cast<std::size_t>(start[x]) * 4, weights, pairs, lone);
-    const U16x8 second =
-        weightedTaps(in + static_cast<std::size_t>(start[x + 1]) * 4, weights + step, pairs, lone);
-    const U8x8 bytes = finishTwo(first, second);
+  for (; x + 2 <= count; x += 2, out += 8) {
+    const U8x8 bytes = finishTwo(pixel(x), pixel(x + 1));
     std::memcpy(out, &bytes, 8);
   }
   if (x < count) {
-    const U16x8 last =
-        weightedTaps(in + static_cast<std::size_t>(start[x]) * 4, weights, pairs, lone);
-    const U8x8 bytes = finishTwo(last, U16x8{});
+    const U8x8 bytes = finishTwo(pixel(x), U16x8{});
     std::memcpy(out, &bytes, 4);
   }
 }
@@ -244,7 +342,7 @@ void resizeInto(const ToolkitBitmap& bitmap, ToolkitBitmap& result, int threads)
   const int width = result.width();
   const int height = result.height();
   const AxisWeights horizontalAxis = planAxis(bitmap.width(), width);
-  const RowWeights horizontal = layOutForRows(horizontalAxis);
+  const RowWeights horizontal = layOutForRows(horizontalAxis, bitmap.width());
   const AxisWeights vertical = planAxis(bitmap.height(), height);
 
   const std::uint64_t work =
@@ -333,7 +431,7 @@ ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution 
       const auto from = across.weights.begin() + static_cast<std::ptrdiff_t>(x) * across.taps;
       columns.weights.insert(columns.weights.end(), from, from + across.taps);
     }
-    plan.horizontal = layOutForRows(columns);
+    plan.horizontal = layOutForRows(columns, plan.endColumn - plan.firstColumn);
 
     plan.vertical = planAxis(source.height, size.height);
     const int slots = plan.vertical.taps;
@@ -415,6 +513,10 @@ void ResizedRows::take(ToolkitBitmap& part) {
     throw PLTextException(kToolkitErrArgument, "The resized part is not complete.");
   }
   swapBitmaps(part, plan_->result);
+}
+
+void allowAvx2Resize(bool allowed) {
+  avx2Allowed = allowed;
 }
 
 void resizeBitmapInto(const ToolkitBitmap& source, ToolkitBitmap& result, int width, int height,

@@ -39,3 +39,7 @@ class ResizedRows {
   struct Plan;
   std::unique_ptr<Plan> plan_;
 };
+
+// Whether the resize may use the processor's AVX2 instructions where it has them (the default).
+// The tests turn them off to show that the portable loop gives the same bytes.
+void allowAvx2Resize(bool allowed);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/toolkit.h"
+#include "resized_rows.h"
 
 namespace {
 
@@ -272,6 +273,19 @@ TEST_P(ResizeAgainstSlowRule, MatchesByteForByteWithOneThreadAndWithFour) {
     EXPECT_TRUE(
         std::equal(bitmap.pixels().begin(), bitmap.pixels().end(), expected.pixels().begin()))
         << threads << " threads";
+  }
+  {
+    // The portable row loop, which a processor without AVX2 runs.
+    struct Avx2Back {
+      ~Avx2Back() { allowAvx2Resize(true); }
+    } back;
+    allowAvx2Resize(false);
+    ToolkitBitmap bitmap;
+    copyBitmap(bitmap, noise, 0);
+    resizeBitmap(bitmap, c.newWidth, c.newHeight, 1);
+    EXPECT_TRUE(
+        std::equal(bitmap.pixels().begin(), bitmap.pixels().end(), expected.pixels().begin()))
+        << "without AVX2";
   }
   // From a source that stays: the same pixels, and the source untouched.
   const ToolkitBitmap before = noise;

@@ -16,8 +16,10 @@
 
 enum class JpegLayout { k420, k422, k444, kGrey, kCmyk };
 
+// restartRows: a restart marker every that many MCU rows, as many cameras write (0: none).
 inline std::vector<std::uint8_t> encodeTestJpeg(int width, int height, JpegLayout layout,
-                                                bool progressive, int orientation = 1) {
+                                                bool progressive, int orientation = 1,
+                                                int restartRows = 0) {
   jpeg_compress_struct compress{};
   jpeg_error_mgr errors{};
   compress.err = jpeg_std_error(&errors);  // exits the test program on an encoder error
@@ -41,6 +43,7 @@ inline std::vector<std::uint8_t> encodeTestJpeg(int width, int height, JpegLayou
   if (progressive) {
     jpeg_simple_progression(&compress);
   }
+  compress.restart_in_rows = restartRows;
   jpeg_start_compress(&compress, TRUE);
   if (orientation != 1) {
     // "Exif\0\0", a little-endian TIFF header and one IFD entry: Orientation, SHORT, 1 value.

@@ -21,6 +21,7 @@ struct PartCase {
   JpegLayout layout;
   bool progressive;
   ResizedPart part;
+  int restartRows = 0;
 };
 
 void PrintTo(const PartCase& c, std::ostream* os) {
@@ -43,7 +44,7 @@ class DecodePart : public ::testing::TestWithParam<PartCase> {};
 
 TEST_P(DecodePart, GivesTheWholePictureResizedAndCropped) {
   const PartCase& c = GetParam();
-  const TempFile file(encodeTestJpeg(c.width, c.height, c.layout, c.progressive));
+  const TempFile file(encodeTestJpeg(c.width, c.height, c.layout, c.progressive, 1, c.restartRows));
   ToolkitBitmap expected;
   decodeImageFileAt32(file.path(), expected, PictureSizeCheck{});
   resizeBitmap(expected, c.part.resized.width, c.part.resized.height);
@@ -96,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
         // An axis that keeps its size, and a picture that keeps both.
         PartCase{"width_kept", 160, 999, JpegLayout::k420, false, {{160, 500}, 0, 100, 160, 260}},
         PartCase{"unchanged", 160, 160, JpegLayout::k420, false, {{160, 160}, 0, 0, 160, 160}},
+        // Restart markers every MCU row, and every third.
+        PartCase{"restarts", 1203, 901, JpegLayout::k420, false, {{213, 160}, 26, 0, 186, 160}, 1},
+        PartCase{"progressive_restarts",
+                 999,
+                 745,
+                 JpegLayout::k420,
+                 true,
+                 {{300, 224}, 70, 30, 230, 190},
+                 3},
         // Narrower than the margins libjpeg is given on each side.
         PartCase{"narrow", 47, 400, JpegLayout::k420, false, {{20, 170}, 3, 5, 17, 165}}));
 

@@ -199,8 +199,10 @@ bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choos
     }
     // libjpeg-turbo writes an aligned row past the caches, as suits a large picture that is read
     // much later; this row is read at once, so it starts off the alignment to stay in the cache.
+    // After the row comes the room the resize reads past its last column.
     constexpr std::size_t kAlignment = 64;
-    partRow.resize(4 * static_cast<std::size_t>(cinfo.output_width) + 2 * kAlignment);
+    partRow.resize(4 * (static_cast<std::size_t>(cinfo.output_width) + ResizedRows::kRoomAfterRow) +
+                   2 * kAlignment);
     const auto address = reinterpret_cast<std::uintptr_t>(partRow.data());
     job.partRow = partRow.data() + (kAlignment - address % kAlignment) + 4;
     job.rows = &*rows;

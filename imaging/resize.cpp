@@ -100,12 +100,55 @@ struct RowRun {
   bool roomAfter = false;
 };
 
+// An output pixel as a shrinking box gives it: one run with room after it, and at most one more
+// tap (weight 0 when there is none). Pixels are counted from the start of the row.
+struct BoxPixel {
+  int run = 0;
+  int groups = 0;  // whole groups of four pixels in the run
+  int tail = 0;    // the pixels after them
+  std::uint16_t weight = 0;
+  std::uint16_t otherWeight = 0;
+  int other = 0;
+};
+
 struct RowWeights {
   int taps = 0;
   std::vector<int> start;
   std::vector<int> firstRun;  // per output pixel, and one past the last: its runs in runs
   std::vector<RowRun> runs;
+  std::vector<BoxPixel> boxes;  // the output pixels up to the first that is not a BoxPixel
 };
+
+// The output pixels of row as BoxPixels, up to the first that is not one (near the row's end, a
+// run may have no room after it).
+std::vector<BoxPixel> boxesOf(const RowWeights& row) {
+  std::vector<BoxPixel> boxes;
+  for (std::size_t i = 0; i < row.start.size(); ++i) {
+    const RowRun* first = &row.runs[static_cast<std::size_t>(row.firstRun[i])];
+    const int count = row.firstRun[i + 1] - row.firstRun[i];
+    const RowRun* main = first;
+    const RowRun* other = nullptr;
+    if (count == 2) {
+      other = first + 1;
+      if (other->length != 1) {
+        std::swap(main, other);
+      }
+      if (other->length != 1) {
+        return boxes;
+      }
+    } else if (count != 1) {
+      return boxes;
+    }
+    if (!main->roomAfter) {
+      return boxes;
+    }
+    const int at = row.start[i];
+    boxes.push_back(BoxPixel{at + main->offset, main->length / 4, main->length % 4, main->weight,
+                             other != nullptr ? other->weight : std::uint16_t{0},
+                             at + (other != nullptr ? other->offset : main->offset)});
+  }
+  return boxes;
+}
 
 // rowPixels is how many pixels a row handed to resizeRow holds from the first start on.
 RowWeights layOutForRows(const AxisWeights& axis, int rowPixels) {
@@ -129,6 +172,7 @@ RowWeights layOutForRows(const AxisWeights& axis, int rowPixels) {
     }
   }
   row.firstRun.push_back(static_cast<int>(row.runs.size()));
+  row.boxes = boxesOf(row);
   return row;
 }
 
@@ -184,14 +228,46 @@ alignas(16) constexpr std::uint8_t kFirstPixels[4][16] = {
     {255, 255, 255, 255, 255, 255, 255, 255},
     {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}};
 
+// The AVX2 row loop for a row of BoxPixels: no loop over runs, and no branch on a run's end.
+__attribute__((target("avx2"))) void resizeBoxRowAvx2(const std::uint8_t* in, std::uint8_t* out,
+                                                      const std::vector<BoxPixel>& boxes) {
+  const __m128i half = _mm_set1_epi16(kOne / 2);
+  for (const BoxPixel& box : boxes) {
+    const std::uint8_t* pixels = in + static_cast<std::size_t>(box.run) * 4;
+    __m256i added = _mm256_setzero_si256();
+    for (int g = 0; g < box.groups; ++g, pixels += 16) {
+      added = _mm256_add_epi16(
+          added, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels))));
+    }
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i kept = _mm_and_si128(
+        group, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstPixels[box.tail])));
+    added = _mm256_add_epi16(added, _mm256_cvtepu8_epi16(kept));
+    std::int32_t one = 0;
+    std::memcpy(&one, in + static_cast<std::size_t>(box.other) * 4, 4);
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_mullo_epi16(added, _mm256_set1_epi16(static_cast<short>(box.weight))),
+        _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_cvtsi32_si128(one)),
+                           _mm256_set1_epi16(static_cast<short>(box.otherWeight))));
+    __m128i total = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    total = _mm_add_epi16(total, _mm_srli_si128(total, 8));
+    total = _mm_srli_epi16(_mm_add_epi16(total, half), 8);
+    const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(total, total));
+    std::memcpy(out, &bytes, 4);
+    out += 4;
+  }
+}
+
 __attribute__((target("avx2"))) void resizeRowAvx2(const std::uint8_t* in, std::uint8_t* out,
                                                    const RowWeights& plan) {
+  resizeBoxRowAvx2(in, out, plan.boxes);
   const RowRun* runs = plan.runs.data();
   const int* firstRun = plan.firstRun.data();
   const int* start = plan.start.data();
   const std::size_t count = plan.start.size();
   const __m128i half = _mm_set1_epi16(kOne / 2);
-  for (std::size_t x = 0; x < count; ++x, out += 4) {
+  out += plan.boxes.size() * 4;
+  for (std::size_t x = plan.boxes.size(); x < count; ++x, out += 4) {
     const std::uint8_t* p = in + static_cast<std::size_t>(start[x]) * 4;
     __m256i sum = _mm256_setzero_si256();
     for (const RowRun* run = runs + firstRun[x]; run != runs + firstRun[x + 1]; ++run) {
@@ -431,7 +507,7 @@ ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution 
       const auto from = across.weights.begin() + static_cast<std::ptrdiff_t>(x) * across.taps;
       columns.weights.insert(columns.weights.end(), from, from + across.taps);
     }
-    plan.horizontal = layOutForRows(columns, plan.endColumn - plan.firstColumn);
+    plan.horizontal = layOutForRows(columns, plan.endColumn - plan.firstColumn + kRoomAfterRow);
 
     plan.vertical = planAxis(source.height, size.height);
     const int slots = plan.vertical.taps;

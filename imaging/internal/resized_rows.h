@@ -14,6 +14,8 @@
 // may run where libjpeg can jump out.
 class ResizedRows {
  public:
+  static constexpr int kRoomAfterRow = 4;
+
   // Throws kToolkitErrArgument when the part is empty or outside its resized size, or either size
   // is empty; kToolkitErrNoMemory when its buffers cannot be had.
   ResizedRows(BitmapSize source, const ResizedPart& part, Resolution resolution);
@@ -28,8 +30,10 @@ class ResizedRows {
   int firstRow() const;
   int endRow() const;
 
-  // Takes source row y, its BGRA pixels from column firstColumn() on. Rows come in order; rows
-  // outside firstRow() to endRow() - 1, and those the part gives no weight, are passed over.
+  // Takes source row y, its BGRA pixels from column firstColumn() on, with room for
+  // kRoomAfterRow more pixels after endColumn() (read but given no weight: their values do not
+  // matter). Rows come in order; rows outside firstRow() to endRow() - 1, and those the part gives
+  // no weight, are passed over.
   void add(int y, const std::uint8_t* fromFirstColumn);
 
   // The part, once every row up to endRow() - 1 has been added; kToolkitErrArgument before that.

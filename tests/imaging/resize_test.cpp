@@ -302,7 +302,9 @@ INSTANTIATE_TEST_SUITE_P(Noise, ResizeAgainstSlowRule,
                                            SizeCase{37, 23, 160, 101},   // enlarging
                                            SizeCase{300, 3, 7, 500},     // shrink one way only
                                            SizeCase{1, 1, 3, 2}, SizeCase{9, 9, 9, 4},
-                                           SizeCase{700, 500, 333, 211}));
+                                           SizeCase{700, 500, 333, 211},
+                                           // boxes of exactly four and eight pixels
+                                           SizeCase{640, 40, 160, 10}, SizeCase{2000, 24, 250, 3}));
 
 TEST(Resize, RefusesOtherDepthsAndEmptySizes) {
   ToolkitBitmap indexed;

@@ -64,7 +64,15 @@ bool isHeif(std::span<const std::uint8_t> bytes) {
                      [&](std::string_view brand) { return startsWith(bytes, brand, 8); });
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+// A file's bytes. The buffer is not cleared before the file is read into it: a camera's photo is
+// megabytes, and the read writes every byte that is kept.
+struct FileBytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+  std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
+};
+
+FileBytes readWholeFile(const std::string& path) {
   const std::filesystem::path name = pathFromUtf8(path);
   std::error_code error;
   if (!std::filesystem::is_regular_file(name, error)) {
@@ -88,18 +96,19 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   if (size > kMaxFileBytes) {
     throw PLTextException(kToolkitErrNoMemory, "File too large: " + path + ".");
   }
-  std::vector<std::uint8_t> bytes;
+  FileBytes bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(size));
+    bytes.data.reset(new std::uint8_t[static_cast<std::size_t>(size)]);
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
   // A file that shrank while we read it is decoded as far as it goes.
-  const std::size_t done = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (done < bytes.size() && std::ferror(file.get()) != 0) {
+  const std::size_t done =
+      std::fread(bytes.data.get(), 1, static_cast<std::size_t>(size), file.get());
+  if (done < size && std::ferror(file.get()) != 0) {
     throw PLTextException(kToolkitErrFile, "Cannot read " + path + ".");
   }
-  bytes.resize(done);
+  bytes.size = done;
   return bytes;
 }
 
@@ -116,7 +125,8 @@ bool decodeFile(const std::string& path, ToolkitBitmap& bitmap, const PictureSiz
     throw PLTextException(kToolkitErrFormat,
                           "Windows metafiles (.wmf, .emf) cannot be drawn on this platform.");
   }
-  const std::vector<std::uint8_t> bytes = readWholeFile(path);
+  const FileBytes file = readWholeFile(path);
+  const std::span<const std::uint8_t> bytes = file.bytes();
   const DecodeSource source{bytes, kMaxBitmapPixels, &acceptSize, at32, path};
   if (choosePart != nullptr && at32 && isJpeg(bytes)) {
     ToolkitBitmap decoded;

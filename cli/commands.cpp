@@ -120,8 +120,14 @@ bool ranOutOfMemory(const PLTextException& error) {
 
 }  // namespace
 
-ToolkitBitmap decodePhoto(const std::string& path, const std::string& name, int zoom,
-                          BitmapSize& upright, MemoryBudget* budget, std::size_t photo) {
+namespace {
+
+// Runs decode(check) on the image at path, with check reserving the memory of a crop at zoom in
+// budget (when given) as soon as the size is known, and failures reported as CliError naming the
+// image. Returns the stored size the decoder met.
+template <typename Decode>
+BitmapSize decodeWithinBudget(const std::string& path, const std::string& name, int zoom,
+                              MemoryBudget* budget, std::size_t photo, const Decode& decode) {
   requireReadable(path, name);
   const BudgetTurn turn(budget, photo);
   std::string refusal;  // set when the budget refuses the picture
@@ -143,10 +149,8 @@ ToolkitBitmap decodePhoto(const std::string& path, const std::string& name, int 
     }
   };
   try {
-    ToolkitBitmap picture;
-    decodeAndEnlarge(path, picture, reserve);
-    upright = uprightSize(stored, bitmapSize(picture));
-    return picture;
+    decode(PictureSizeCheck(reserve));
+    return stored;
   } catch (const PLTextException& error) {
     if (!refusal.empty()) {
       throw CliError(kExitNoMemory, name + ": " + refusal);
@@ -163,6 +167,18 @@ ToolkitBitmap decodePhoto(const std::string& path, const std::string& name, int 
   }
 }
 
+}  // namespace
+
+ToolkitBitmap decodePhoto(const std::string& path, const std::string& name, int zoom,
+                          BitmapSize& upright, MemoryBudget* budget, std::size_t photo) {
+  ToolkitBitmap picture;
+  const BitmapSize stored = decodeWithinBudget(
+      path, name, zoom, budget, photo,
+      [&](const PictureSizeCheck& check) { decodeAndEnlarge(path, picture, check); });
+  upright = uprightSize(stored, bitmapSize(picture));
+  return picture;
+}
+
 namespace {
 
 // The crop a photo gets: decoded, enlarged when small, zoomed, panned and cut to 160 × 160. With
@@ -171,7 +187,16 @@ namespace {
 ToolkitBitmap cropImageFile(const std::string& path, const std::string& name,
                             const CliOptions& options, MemoryBudget* budget = nullptr,
                             std::size_t photo = 0, bool* withoutFace = nullptr) {
-  const int zoom = options.frame == FrameStart::kFace ? kMaxZoomPosition : options.zoom;
+  if (const std::optional<Framing> framing = framingWithoutPicture(options)) {
+    // Known before the picture is: the decoder's rows can go straight into the crop.
+    ToolkitBitmap crop;
+    decodeWithinBudget(
+        path, name, framing->zoom, budget, photo, [&](const PictureSizeCheck& check) {
+          decodeFinalCrop(path, framing->zoom, framing->panX, framing->panY, crop, check);
+        });
+    return crop;
+  }
+  const int zoom = kMaxZoomPosition;
   BitmapSize upright;
   const ToolkitBitmap picture = decodePhoto(path, name, zoom, upright, budget, photo);
   try {

@@ -79,8 +79,7 @@ void checkFrameOptions(const CliOptions& options) {
   }
 }
 
-Framing chosenFraming(const CliOptions& options, const ToolkitBitmap& enlarged, BitmapSize upright,
-                      const std::string& name, bool* withoutFace) {
+std::optional<Framing> framingWithoutPicture(const CliOptions& options) {
   switch (options.frame) {
     case FrameStart::kGiven:
       break;
@@ -88,19 +87,26 @@ Framing chosenFraming(const CliOptions& options, const ToolkitBitmap& enlarged, 
       return kCentreStart;
     case FrameStart::kTopLeft:
       return kTopLeftStart;
-    case FrameStart::kFace: {
-      const FaceFraming found = frameOnFace(enlarged, upright);
-      if (!found.face) {
-        std::fprintf(stderr, "quendrel-cli: %s: no face found; it starts at the centre\n",
-                     name.c_str());
-        if (withoutFace != nullptr) {
-          *withoutFace = true;
-        }
-      }
-      return found.framing;
+    case FrameStart::kFace:
+      return std::nullopt;
+  }
+  return Framing{options.zoom, options.panX, options.panY};
+}
+
+Framing chosenFraming(const CliOptions& options, const ToolkitBitmap& enlarged, BitmapSize upright,
+                      const std::string& name, bool* withoutFace) {
+  if (const std::optional<Framing> framing = framingWithoutPicture(options)) {
+    return *framing;
+  }
+  const FaceFraming found = frameOnFace(enlarged, upright);
+  if (!found.face) {
+    std::fprintf(stderr, "quendrel-cli: %s: no face found; it starts at the centre\n",
+                 name.c_str());
+    if (withoutFace != nullptr) {
+      *withoutFace = true;
     }
   }
-  return {options.zoom, options.panX, options.panY};
+  return found.framing;
 }
 
 void printFacesMissed(std::size_t withoutFace, std::size_t images) {

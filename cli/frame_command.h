@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
@@ -14,6 +15,10 @@ FrameStart parseFrameStart(const std::string& text);
 
 // Refuses --frame together with --zoom or --pan, which would say where the photo starts twice.
 void checkFrameOptions(const CliOptions& options);
+
+// The zoom and pan a photo gets when they do not depend on its picture: those of the options, or
+// the centre or top-left start; nullopt under --frame face.
+std::optional<Framing> framingWithoutPicture(const CliOptions& options);
 
 // The zoom and pan a photo gets: those of the options, or the --frame start. A photo without a
 // face under --frame face starts at the centre, and a note names it on standard error; withoutFace

@@ -1,5 +1,5 @@
 // The pixel step that starts every photo: an image file read into the picture the editor and the
-// command-line crop both begin from.
+// command-line crop both begin from, or straight into the crop the command-line tool stores.
 #pragma once
 
 #include <string>
@@ -13,3 +13,10 @@
 // Throws PLTextException.
 void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
                       const PictureSizeCheck& alsoCheck = {});
+
+// The crop PhotoEditor::finalCrop makes at a zoom and pan positions of the picture
+// decodeAndEnlarge gives, with the same bytes, checks and failures. A JPEG that needs neither an
+// EXIF turn nor enlarging goes from the decoder's rows straight into the resize, which makes only
+// the crop: the full-size picture is never held. Any other file is decoded whole and cropped.
+void decodeFinalCrop(const std::string& path, int zoom, int panX, int panY, ToolkitBitmap& crop,
+                     const PictureSizeCheck& alsoCheck = {});

@@ -64,7 +64,15 @@ bool isHeif(std::span<const std::uint8_t> bytes) {
                      [&](std::string_view brand) { return startsWith(bytes, brand, 8); });
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+// A file's bytes. The buffer is not cleared before the file is read into it: a camera's photo is
+// megabytes, and the read writes every byte that is kept.
+struct FileBytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+  std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
+};
+
+FileBytes readWholeFile(const std::string& path) {
   const std::filesystem::path name = pathFromUtf8(path);
   std::error_code error;
   if (!std::filesystem::is_regular_file(name, error)) {
@@ -88,30 +96,46 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   if (size > kMaxFileBytes) {
     throw PLTextException(kToolkitErrNoMemory, "File too large: " + path + ".");
   }
-  std::vector<std::uint8_t> bytes;
+  FileBytes bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(size));
+    bytes.data.reset(new std::uint8_t[static_cast<std::size_t>(size)]);
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
   // A file that shrank while we read it is decoded as far as it goes.
-  const std::size_t done = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (done < bytes.size() && std::ferror(file.get()) != 0) {
+  const std::size_t done =
+      std::fread(bytes.data.get(), 1, static_cast<std::size_t>(size), file.get());
+  if (done < size && std::ferror(file.get()) != 0) {
     throw PLTextException(kToolkitErrFile, "Cannot read " + path + ".");
   }
-  bytes.resize(done);
+  bytes.size = done;
   return bytes;
 }
 
-void decodeFile(const std::string& path, ToolkitBitmap& bitmap, const PictureSizeCheck& acceptSize,
-                bool at32) {
+bool isJpeg(std::span<const std::uint8_t> bytes) {
+  return startsWith(bytes, "\xFF\xD8\xFF");
+}
+
+// Decodes the file, or for choosePart a part of it resized where the JPEG decoder can make it
+// (true).
+bool decodeFile(const std::string& path, ToolkitBitmap& bitmap, const PictureSizeCheck& acceptSize,
+                bool at32, const ResizedPartChoice* choosePart = nullptr) {
   if (namesMetafile(path)) {
     // Only the Windows graphics system can play a metafile back; there is no renderer here.
     throw PLTextException(kToolkitErrFormat,
                           "Windows metafiles (.wmf, .emf) cannot be drawn on this platform.");
   }
-  const std::vector<std::uint8_t> bytes = readWholeFile(path);
-  decodeImageMemory(DecodeSource{bytes, kMaxBitmapPixels, &acceptSize, at32, path}, bitmap);
+  const FileBytes file = readWholeFile(path);
+  const std::span<const std::uint8_t> bytes = file.bytes();
+  const DecodeSource source{bytes, kMaxBitmapPixels, &acceptSize, at32, path};
+  if (choosePart != nullptr && at32 && isJpeg(bytes)) {
+    ToolkitBitmap decoded;
+    const bool madePart = decoders::decodeJpegOrPart(source, choosePart, decoded);
+    swapBitmaps(bitmap, decoded);
+    return madePart;
+  }
+  decodeImageMemory(source, bitmap);
+  return false;
 }
 
 }  // namespace
@@ -121,7 +145,7 @@ void decodeImageMemory(const DecodeSource& source, ToolkitBitmap& bitmap) {
   using namespace std::string_view_literals;
   const auto bytes = source.bytes;
   void (*decode)(const DecodeSource&, ToolkitBitmap&) = nullptr;
-  if (startsWith(bytes, "\xFF\xD8\xFF")) {
+  if (isJpeg(bytes)) {
     decode = decodeJpeg;
   } else if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) {
     decode = decodePng;
@@ -173,4 +197,10 @@ void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap,
 void decodeImageFileAt32(const std::string& path, ToolkitBitmap& bitmap,
                          const PictureSizeCheck& acceptSize) {
   decodeFile(path, bitmap, acceptSize, true);
+}
+
+bool decodeImageFileAt32OrPart(const std::string& path, ToolkitBitmap& bitmap,
+                               const PictureSizeCheck& acceptSize,
+                               const ResizedPartChoice& choosePart) {
+  return decodeFile(path, bitmap, acceptSize, true, &choosePart);
 }

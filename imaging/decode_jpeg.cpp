@@ -2,11 +2,21 @@
 // or every picture 32-bit when the caller asks for that (libjpeg-turbo's extended colour spaces
 // write blue, green, red and an opaque fourth byte themselves). EXIF orientation is applied so
 // that a phone photo stands upright.
+//
+// A caller that wants only a part of the picture resized gets its rows fed straight into the
+// resize (ResizedRows) instead, and libjpeg is told to make only the columns the part reads, with
+// a margin: libjpeg-turbo's smooth chroma upsampling looks one chroma sample beyond each pixel,
+// and at the edge of the columns it makes it has no neighbour and repeats the edge instead, so
+// the columns the resize reads must lie well inside them to come out as in the whole picture.
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "decoders.h"
 #include "jpeg_error.h"
+#include "resized_rows.h"
 
 namespace decoders {
 namespace {
@@ -20,10 +30,37 @@ struct JpegJob {
   std::size_t size;
   unsigned long memoryLimit;
   bool created;
-  ToolkitBitmap* out;
+  ToolkitBitmap* out;     // the whole picture, unless rows is set
   std::uint8_t* cmykRow;  // one CMYK row, converted into out afterwards
   int outBytes;           // bytes per pixel of out: 3, or 4 with alpha 255
+  ResizedRows* rows;      // set: each row goes into the resize instead, through partRow
+  std::uint8_t* partRow;  // one row of the columns libjpeg makes, at 32 bits
+  JDIMENSION fromColumn;  // the first of those columns
+  JDIMENSION columns;     // how many
 };
+
+// Adobe writes CMYK inverted, which is what every CMYK JPEG in circulation carries: a channel
+// value times black over 255 is then the colour.
+void cmykToBgr(const jpeg_decompress_struct& cinfo, const std::uint8_t* cmyk, std::uint8_t* target,
+               int outBytes) {
+  const bool inverted = cinfo.saw_Adobe_marker != 0;
+  for (JDIMENSION x = 0; x < cinfo.output_width; ++x, target += outBytes) {
+    const std::uint8_t* p = cmyk + 4 * static_cast<std::size_t>(x);
+    auto ink = [&](int i) { return inverted ? p[i] : 255 - p[i]; };
+    const int k = ink(3);
+    target[0] = static_cast<std::uint8_t>(ink(2) * k / 255);
+    target[1] = static_cast<std::uint8_t>(ink(1) * k / 255);
+    target[2] = static_cast<std::uint8_t>(ink(0) * k / 255);
+    if (outBytes == 4) {
+      target[3] = 255;
+    }
+  }
+}
+
+void cropStep(void* context) {
+  auto& job = *static_cast<JpegJob*>(context);
+  jpeg_crop_scanline(&job.cinfo, &job.fromColumn, &job.columns);
+}
 
 void openStep(void* context) {
   auto& job = *static_cast<JpegJob*>(context);
@@ -43,27 +80,17 @@ void startStep(void* context) {
 void readStep(void* context) {
   auto& job = *static_cast<JpegJob*>(context);
   jpeg_decompress_struct& cinfo = job.cinfo;
-  ToolkitBitmap& out = *job.out;
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
-    JSAMPROW row = job.cmykRow != nullptr ? job.cmykRow : out.row(y);
+    std::uint8_t* target = job.rows != nullptr ? job.partRow : job.out->row(y);
+    JSAMPROW row = job.cmykRow != nullptr ? job.cmykRow : target;
     jpeg_read_scanlines(&cinfo, &row, 1);
     if (job.cmykRow != nullptr) {
-      // Adobe writes CMYK inverted, which is what every CMYK JPEG in circulation carries: a
-      // channel value times black over 255 is then the colour.
-      std::uint8_t* target = out.row(y);
-      const bool inverted = cinfo.saw_Adobe_marker != 0;
-      for (JDIMENSION x = 0; x < cinfo.output_width; ++x, target += job.outBytes) {
-        const std::uint8_t* p = job.cmykRow + 4 * static_cast<std::size_t>(x);
-        auto ink = [&](int i) { return inverted ? p[i] : 255 - p[i]; };
-        const int k = ink(3);
-        target[0] = static_cast<std::uint8_t>(ink(2) * k / 255);
-        target[1] = static_cast<std::uint8_t>(ink(1) * k / 255);
-        target[2] = static_cast<std::uint8_t>(ink(0) * k / 255);
-        if (job.outBytes == 4) {
-          target[3] = 255;
-        }
-      }
+      cmykToBgr(cinfo, job.cmykRow, target, job.outBytes);
+    }
+    if (job.rows != nullptr) {
+      const auto skipped = static_cast<std::size_t>(job.rows->firstColumn()) - job.fromColumn;
+      job.rows->add(y, target + 4 * skipped);
     }
   }
   jpeg_finish_decompress(&cinfo);
@@ -94,7 +121,8 @@ int orientationOf(const jpeg_decompress_struct& cinfo) {
 
 }  // namespace
 
-void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
+bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choosePart,
+                      ToolkitBitmap& out) {
   JpegJob job{};
   job.cinfo.err = installJpegErrorHook(job.hook);
   job.data = source.bytes.data();
@@ -141,13 +169,49 @@ void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
     cinfo.out_color_space = JCS_EXT_BGR;
   }
   job.outBytes = bits / 8;
+  // Only a picture that needs no turn gives its rows in the order and direction of the resized
+  // picture's.
+  std::optional<ResizedPart> part;
+  if (choosePart != nullptr && *choosePart && orientation == 1 && source.at32) {
+    part = (*choosePart)(
+        BitmapSize{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)});
+  }
+  std::optional<ResizedRows> rows;
+  if (part) {
+    rows.emplace(
+        BitmapSize{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)},
+        *part, densityOf(cinfo));
+  }
   if (!runJpegGuarded(job.hook, startStep, &job)) {
     fail();
   }
-  createBitmapForOverwrite(out, static_cast<int>(cinfo.output_width),
-                           static_cast<int>(cinfo.output_height), bits, false, densityOf(cinfo));
-  if (bits == 8) {
-    setGreyPalette(out);
+  std::vector<std::uint8_t> partRow;
+  if (rows) {
+    // Two whole MCUs beyond each side are far more than the upsampling reaches; libjpeg widens
+    // the columns further to whole MCUs.
+    const int margin = 2 * 8 * cinfo.max_h_samp_factor;
+    const int first = std::max(0, rows->firstColumn() - margin);
+    job.fromColumn = static_cast<JDIMENSION>(first);
+    job.columns = static_cast<JDIMENSION>(
+        std::min(static_cast<int>(cinfo.output_width), rows->endColumn() + margin) - first);
+    if (!runJpegGuarded(job.hook, cropStep, &job)) {
+      fail();
+    }
+    // libjpeg-turbo writes an aligned row past the caches, as suits a large picture that is read
+    // much later; this row is read at once, so it starts off the alignment to stay in the cache.
+    // After the row comes the room the resize reads past its last column.
+    constexpr std::size_t kAlignment = 64;
+    partRow.resize(4 * (static_cast<std::size_t>(cinfo.output_width) + ResizedRows::kRoomAfterRow) +
+                   2 * kAlignment);
+    const auto address = reinterpret_cast<std::uintptr_t>(partRow.data());
+    job.partRow = partRow.data() + (kAlignment - address % kAlignment) + 4;
+    job.rows = &*rows;
+  } else {
+    createBitmapForOverwrite(out, static_cast<int>(cinfo.output_width),
+                             static_cast<int>(cinfo.output_height), bits, false, densityOf(cinfo));
+    if (bits == 8) {
+      setGreyPalette(out);
+    }
   }
   if (cinfo.out_color_space == JCS_CMYK) {
     cmykRow.resize(4 * static_cast<std::size_t>(cinfo.output_width));
@@ -156,7 +220,16 @@ void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
   if (!runJpegGuarded(job.hook, readStep, &job)) {
     fail();
   }
+  if (rows) {
+    rows->take(out);
+    return true;
+  }
   applyExifOrientation(out, orientation);
+  return false;
+}
+
+void decodeJpeg(const DecodeSource& source, ToolkitBitmap& out) {
+  decodeJpegOrPart(source, nullptr, out);
 }
 
 }  // namespace decoders

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "decoders.h"
@@ -94,7 +95,12 @@ std::size_t entropyDataEnd(std::span<const std::uint8_t> bytes, std::size_t from
   std::size_t at = from;
   while (at + 1 < bytes.size()) {
     if (bytes[at] != 0xFF) {
-      ++at;
+      // A camera's scan runs to megabytes between its 0xFF bytes: memchr finds the next at once.
+      const void* found = std::memchr(bytes.data() + at, 0xFF, bytes.size() - 1 - at);
+      if (found == nullptr) {
+        break;
+      }
+      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
       continue;
     }
     const std::uint8_t next = bytes[at + 1];

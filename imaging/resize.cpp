@@ -8,8 +8,10 @@
 //
 // The two passes are interleaved: each band of output rows keeps a small ring of horizontally
 // resized rows and fills it on demand, so the intermediate picture is never held whole and each
-// band can run on its own thread.
+// band can run on its own thread. ResizedRows runs the same two loops over rows as a decoder hands
+// them over, for a part of the result only.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -19,6 +21,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "imaging/internal/resized_rows.h"
 #include "imaging/toolkit.h"
 
 namespace {
@@ -124,32 +131,94 @@ AxisWeights planAxis(int oldSize, int newSize) {
   return trimmed(axis, oldSize);
 }
 
-// The horizontal weights laid out for the row loop: per output pixel, one vector per pair of taps
-// holding the first tap's weight in the four low lanes and the second's in the four high lanes
-// (a lone last tap has zeros in the high lanes). A pair of neighbouring source pixels is eight
-// bytes, so one multiply covers two taps of all four channels.
-struct RowWeights {
-  int taps = 0;
-  int vectorsPerPixel = 0;
-  std::vector<int> start;
-  std::vector<U16x8> vectors;
+// The horizontal weights laid out for the row loop, as runs of neighbouring taps that share one
+// weight: a box filter gives every source pixel inside the box the same weight, and only the
+// window's last pixel another (what is left of 256). A run's pixels are added first and the sum
+// multiplied once. The lanes wrap at 16 bits, and a sum of products wraps to the same value however
+// it is grouped, so this gives the bytes of multiplying each tap by its weight: the true sum never
+// exceeds 255 * 256 + 128, so the wrapped value is the true one.
+struct RowRun {
+  int offset = 0;  // the run's first tap, counted from the output pixel's start
+  int length = 0;
+  std::uint16_t weight = 0;
+  // Whether the row holds the whole group of four pixels after the run's last full group, so
+  // that a loop may read them all and drop the ones past the run's end without a branch.
+  bool roomAfter = false;
 };
 
-RowWeights layOutForRows(const AxisWeights& axis) {
+// An output pixel as a shrinking box gives it: one run with room after it, and at most one more
+// tap (weight 0 when there is none). Pixels are counted from the start of the row.
+struct BoxPixel {
+  int run = 0;
+  int groups = 0;  // whole groups of four pixels in the run
+  int tail = 0;    // the pixels after them
+  std::uint16_t weight = 0;
+  std::uint16_t otherWeight = 0;
+  int other = 0;
+};
+
+struct RowWeights {
+  int taps = 0;
+  std::vector<int> start;
+  std::vector<int> firstRun;  // per output pixel, and one past the last: its runs in runs
+  std::vector<RowRun> runs;
+  std::vector<BoxPixel> boxes;  // the output pixels up to the first that is not a BoxPixel
+};
+
+// The output pixels of row as BoxPixels, up to the first that is not one (near the row's end, a
+// run may have no room after it).
+std::vector<BoxPixel> boxesOf(const RowWeights& row) {
+  std::vector<BoxPixel> boxes;
+  for (std::size_t i = 0; i < row.start.size(); ++i) {
+    const RowRun* first = &row.runs[static_cast<std::size_t>(row.firstRun[i])];
+    const int count = row.firstRun[i + 1] - row.firstRun[i];
+    const RowRun* main = first;
+    const RowRun* other = nullptr;
+    if (count == 2) {
+      other = first + 1;
+      if (other->length != 1) {
+        std::swap(main, other);
+      }
+      if (other->length != 1) {
+        return boxes;
+      }
+    } else if (count != 1) {
+      return boxes;
+    }
+    if (!main->roomAfter) {
+      return boxes;
+    }
+    const int at = row.start[i];
+    boxes.push_back(BoxPixel{at + main->offset, main->length / 4, main->length % 4, main->weight,
+                             other != nullptr ? other->weight : std::uint16_t{0},
+                             at + (other != nullptr ? other->offset : main->offset)});
+  }
+  return boxes;
+}
+
+// rowPixels is how many pixels a row handed to resizeRow holds from the first start on.
+RowWeights layOutForRows(const AxisWeights& axis, int rowPixels) {
   RowWeights row;
   row.taps = axis.taps;
-  row.vectorsPerPixel = (axis.taps + 1) / 2;
   row.start = axis.start;
-  row.vectors.resize(axis.start.size() * static_cast<std::size_t>(row.vectorsPerPixel));
+  row.firstRun.reserve(axis.start.size() + 1);
   for (std::size_t i = 0; i < axis.start.size(); ++i) {
+    row.firstRun.push_back(static_cast<int>(row.runs.size()));
     const std::uint16_t* w = &axis.weights[i * static_cast<std::size_t>(axis.taps)];
-    for (int v = 0; v < row.vectorsPerPixel; ++v) {
-      const std::uint16_t a = w[2 * v];
-      const std::uint16_t b = 2 * v + 1 < axis.taps ? w[2 * v + 1] : 0;
-      row.vectors[i * static_cast<std::size_t>(row.vectorsPerPixel) + static_cast<std::size_t>(v)] =
-          U16x8{a, a, a, a, b, b, b, b};
+    for (int k = 0; k < axis.taps;) {
+      int end = k + 1;
+      while (end < axis.taps && w[end] == w[k]) {
+        ++end;
+      }
+      if (w[k] != 0) {
+        const int groupsEnd = axis.start[i] + k + 4 * ((end - k) / 4 + 1);
+        row.runs.push_back(RowRun{k, end - k, w[k], groupsEnd <= rowPixels});
+      }
+      k = end;
     }
   }
+  row.firstRun.push_back(static_cast<int>(row.runs.size()));
+  row.boxes = boxesOf(row);
   return row;
 }
 
@@ -165,15 +234,22 @@ U16x8 widenOnePixel(const std::uint8_t* bytes) {
   return __builtin_convertvector(narrow, U16x8);
 }
 
-// Sums the taps of one output pixel: the four low lanes hold the even taps' share of blue, green,
-// red and alpha, the four high lanes the odd taps'.
-inline U16x8 weightedTaps(const std::uint8_t* p, const U16x8* weights, int pairs, bool lone) {
+// Sums the taps of one output pixel whose window starts at p, four pixels at a time: lanes 0-3
+// then hold blue, green, red and alpha of the pixels 0, 2, 4 ... of each run, lanes 4-7 those of
+// the others.
+inline U16x8 weightedTaps(const std::uint8_t* p, const RowRun* run, const RowRun* end) {
   U16x8 sum{};
-  for (int v = 0; v < pairs; ++v) {
-    sum += widen(p + 8 * v) * weights[v];
-  }
-  if (lone) {
-    sum += widenOnePixel(p + 8 * pairs) * weights[pairs];
+  for (; run != end; ++run) {
+    const std::uint8_t* pixels = p + static_cast<std::size_t>(run->offset) * 4;
+    const int pairs = run->length / 2;
+    U16x8 added{};
+    for (int v = 0; v < pairs; ++v) {
+      added += widen(pixels + 8 * v);
+    }
+    if ((run->length & 1) != 0) {
+      added += widenOnePixel(pixels + 8 * pairs);
+    }
+    sum += added * run->weight;
   }
   return sum;
 }
@@ -185,26 +261,126 @@ inline U8x8 finishTwo(U16x8 first, U16x8 second) {
   return __builtin_convertvector((low + high + kOne / 2) >> 8, U8x8);
 }
 
-void resizeRow(const std::uint8_t* in, std::uint8_t* out, const RowWeights& plan) {
-  const int pairs = plan.taps / 2;
-  const bool lone = (plan.taps & 1) != 0;
-  const int step = plan.vectorsPerPixel;
-  const U16x8* weights = plan.vectors.data();
+#if defined(__x86_64__) || defined(__i386__)
+#define QUENDREL_RESIZE_AVX2 1
+
+// resizeRow for processors with AVX2, which widens and adds four pixels at once: the same sums in
+// the same wrapping 16-bit lanes, so the same bytes. Written with the processor's own intrinsics,
+// since a function built for AVX2 cannot take the portable helpers above inline.
+// Masks that keep the first 0, 1, 2 or 3 pixels of four.
+alignas(16) constexpr std::uint8_t kFirstPixels[4][16] = {
+    {},
+    {255, 255, 255, 255},
+    {255, 255, 255, 255, 255, 255, 255, 255},
+    {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}};
+
+// The AVX2 row loop for a row of BoxPixels: no loop over runs, and no branch on a run's end.
+__attribute__((target("avx2"))) void resizeBoxRowAvx2(const std::uint8_t* in, std::uint8_t* out,
+                                                      const std::vector<BoxPixel>& boxes) {
+  const __m128i half = _mm_set1_epi16(kOne / 2);
+  for (const BoxPixel& box : boxes) {
+    const std::uint8_t* pixels = in + static_cast<std::size_t>(box.run) * 4;
+    __m256i added = _mm256_setzero_si256();
+    for (int g = 0; g < box.groups; ++g, pixels += 16) {
+      added = _mm256_add_epi16(
+          added, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels))));
+    }
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i kept = _mm_and_si128(
+        group, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstPixels[box.tail])));
+    added = _mm256_add_epi16(added, _mm256_cvtepu8_epi16(kept));
+    std::int32_t one = 0;
+    std::memcpy(&one, in + static_cast<std::size_t>(box.other) * 4, 4);
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_mullo_epi16(added, _mm256_set1_epi16(static_cast<short>(box.weight))),
+        _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_cvtsi32_si128(one)),
+                           _mm256_set1_epi16(static_cast<short>(box.otherWeight))));
+    __m128i total = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    total = _mm_add_epi16(total, _mm_srli_si128(total, 8));
+    total = _mm_srli_epi16(_mm_add_epi16(total, half), 8);
+    const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(total, total));
+    std::memcpy(out, &bytes, 4);
+    out += 4;
+  }
+}
+
+__attribute__((target("avx2"))) void resizeRowAvx2(const std::uint8_t* in, std::uint8_t* out,
+                                                   const RowWeights& plan) {
+  resizeBoxRowAvx2(in, out, plan.boxes);
+  const RowRun* runs = plan.runs.data();
+  const int* firstRun = plan.firstRun.data();
   const int* start = plan.start.data();
   const std::size_t count = plan.start.size();
+  const __m128i half = _mm_set1_epi16(kOne / 2);
+  out += plan.boxes.size() * 4;
+  for (std::size_t x = plan.boxes.size(); x < count; ++x, out += 4) {
+    const std::uint8_t* p = in + static_cast<std::size_t>(start[x]) * 4;
+    __m256i sum = _mm256_setzero_si256();
+    for (const RowRun* run = runs + firstRun[x]; run != runs + firstRun[x + 1]; ++run) {
+      const std::uint8_t* pixels = p + static_cast<std::size_t>(run->offset) * 4;
+      int left = run->length;
+      __m256i added = _mm256_setzero_si256();
+      for (; left >= 4; left -= 4, pixels += 16) {
+        added = _mm256_add_epi16(
+            added, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels))));
+      }
+      if (run->roomAfter) {
+        // The last 0 to 3 pixels from one group of four, the others masked off.
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+        const __m128i kept = _mm_and_si128(
+            group, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstPixels[left])));
+        added = _mm256_add_epi16(added, _mm256_cvtepu8_epi16(kept));
+        left = 0;
+      }
+      if (left >= 2) {
+        added = _mm256_add_epi16(
+            added, _mm256_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels))));
+        pixels += 8;
+        left -= 2;
+      }
+      if (left != 0) {
+        std::int32_t one = 0;
+        std::memcpy(&one, pixels, 4);
+        added = _mm256_add_epi16(added, _mm256_cvtepu8_epi16(_mm_cvtsi32_si128(one)));
+      }
+      sum = _mm256_add_epi16(
+          sum, _mm256_mullo_epi16(added, _mm256_set1_epi16(static_cast<short>(run->weight))));
+    }
+    // The four pixel slots added into the first, rounded and narrowed to bytes.
+    __m128i total = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    total = _mm_add_epi16(total, _mm_srli_si128(total, 8));
+    total = _mm_srli_epi16(_mm_add_epi16(total, half), 8);
+    const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(total, total));
+    std::memcpy(out, &bytes, 4);
+  }
+}
+#endif
+
+std::atomic<bool> avx2Allowed{true};
+
+void resizeRow(const std::uint8_t* in, std::uint8_t* out, const RowWeights& plan) {
+#ifdef QUENDREL_RESIZE_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && avx2Allowed.load(std::memory_order_relaxed)) {
+    resizeRowAvx2(in, out, plan);
+    return;
+  }
+#endif
+  const RowRun* runs = plan.runs.data();
+  const int* firstRun = plan.firstRun.data();
+  const int* start = plan.start.data();
+  const std::size_t count = plan.start.size();
+  auto pixel = [&](std::size_t x) {
+    return weightedTaps(in + static_cast<std::size_t>(start[x]) * 4, runs + firstRun[x],
+                        runs + firstRun[x + 1]);
+  };
   std::size_t x = 0;
-  for (; x + 2 <= count; x += 2, out += 8, weights += 2 * step) {
-    const U16x8 first =
-        weightedTaps(in + static_cast<std::size_t>(start[x]) * 4, weights, pairs, lone);
-    const U16x8 second =
-        weightedTaps(in + static_cast<std::size_t>(start[x + 1]) * 4, weights + step, pairs, lone);
-    const U8x8 bytes = finishTwo(first, second);
+  for (; x + 2 <= count; x += 2, out += 8) {
+    const U8x8 bytes = finishTwo(pixel(x), pixel(x + 1));
     std::memcpy(out, &bytes, 8);
   }
   if (x < count) {
-    const U16x8 last =
-        weightedTaps(in + static_cast<std::size_t>(start[x]) * 4, weights, pairs, lone);
-    const U8x8 bytes = finishTwo(last, U16x8{});
+    const U8x8 bytes = finishTwo(pixel(x), U16x8{});
     std::memcpy(out, &bytes, 4);
   }
 }
@@ -316,7 +492,7 @@ std::shared_ptr<const ResizePlan> planFor(int oldWidth, int oldHeight, int newWi
   plan->oldHeight = oldHeight;
   plan->newWidth = newWidth;
   plan->newHeight = newHeight;
-  plan->horizontal = layOutForRows(planAxis(oldWidth, newWidth));
+  plan->horizontal = layOutForRows(planAxis(oldWidth, newWidth), oldWidth);
   plan->vertical = planAxis(oldHeight, newHeight);
   const std::lock_guard lock(mutex);
   if (plans.size() == kKept) {
@@ -372,6 +548,144 @@ void resizeInto(const ToolkitBitmap& bitmap, ToolkitBitmap& result, int threads)
 }
 
 }  // namespace
+
+// Everything ResizedRows needs, made up front. The horizontal weights are those of the part's
+// columns only, their starts counted from the first source column the part reads; the vertical
+// ones are the whole axis', read for the part's rows.
+struct ResizedRows::Plan {
+  int top = 0;
+  int bottom = 0;
+  int firstColumn = 0;
+  int endColumn = 0;
+  int firstRow = 0;
+  int endRow = 0;
+  RowWeights horizontal;
+  AxisWeights vertical;
+  std::vector<int> lastRow;        // per output row of the part: its last source row with weight
+  std::vector<bool> weighted;      // per source row: whether a row of the part gives it weight
+  std::vector<std::uint8_t> ring;  // vertical.taps resized rows, source row r in slot r % taps
+  std::vector<const std::uint8_t*> taps;
+  std::vector<std::uint16_t> weights;
+  int next = 0;  // the next row of the part to blend
+  ToolkitBitmap result;
+};
+
+ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution resolution) {
+  const BitmapSize size = part.resized;
+  if (source.width <= 0 || source.height <= 0 || size.width <= 0 || size.height <= 0 ||
+      part.left < 0 || part.top < 0 || part.right > size.width || part.bottom > size.height ||
+      part.left >= part.right || part.top >= part.bottom) {
+    throw PLTextException(kToolkitErrArgument, "Resized part outside the picture.");
+  }
+  try {
+    plan_ = std::make_unique<Plan>();
+    Plan& plan = *plan_;
+    plan.top = part.top;
+    plan.bottom = part.bottom;
+    plan.next = part.top;
+
+    const AxisWeights across = planAxis(source.width, size.width);
+    // The least start of the part's columns: a window narrowed to its nonzero weights may begin
+    // after its right neighbour's.
+    plan.firstColumn =
+        *std::min_element(across.start.begin() + part.left, across.start.begin() + part.right);
+    plan.endColumn = 0;
+    AxisWeights columns;
+    columns.taps = across.taps;
+    for (int x = part.left; x < part.right; ++x) {
+      const int start = across.start[static_cast<std::size_t>(x)];
+      plan.endColumn = std::max(plan.endColumn, start + across.taps);
+      columns.start.push_back(start - plan.firstColumn);
+      const auto from = across.weights.begin() + static_cast<std::ptrdiff_t>(x) * across.taps;
+      columns.weights.insert(columns.weights.end(), from, from + across.taps);
+    }
+    plan.horizontal = layOutForRows(columns, plan.endColumn - plan.firstColumn + kRoomAfterRow);
+
+    plan.vertical = planAxis(source.height, size.height);
+    const int slots = plan.vertical.taps;
+    plan.weighted.assign(static_cast<std::size_t>(source.height), false);
+    plan.firstRow = source.height;
+    for (int y = part.top; y < part.bottom; ++y) {
+      const std::uint16_t* w = &plan.vertical.weights[static_cast<std::size_t>(y) * slots];
+      int last = -1;
+      for (int k = 0; k < slots; ++k) {
+        if (w[k] != 0) {
+          last = plan.vertical.start[static_cast<std::size_t>(y)] + k;
+          plan.weighted[static_cast<std::size_t>(last)] = true;
+          plan.firstRow = std::min(plan.firstRow, last);
+        }
+      }
+      plan.lastRow.push_back(last);
+      plan.endRow = std::max(plan.endRow, last + 1);
+    }
+
+    createBitmapForOverwrite(plan.result, part.right - part.left, part.bottom - part.top, 32, false,
+                             resolution);
+    plan.ring.resize(static_cast<std::size_t>(slots) * plan.result.rowBytes());
+    plan.taps.resize(static_cast<std::size_t>(slots));
+    plan.weights.resize(static_cast<std::size_t>(slots));
+  } catch (const std::bad_alloc&) {
+    throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
+  }
+}
+
+ResizedRows::~ResizedRows() = default;
+
+int ResizedRows::firstColumn() const {
+  return plan_->firstColumn;
+}
+int ResizedRows::endColumn() const {
+  return plan_->endColumn;
+}
+int ResizedRows::firstRow() const {
+  return plan_->firstRow;
+}
+int ResizedRows::endRow() const {
+  return plan_->endRow;
+}
+
+void ResizedRows::add(int y, const std::uint8_t* fromFirstColumn) {
+  Plan& plan = *plan_;
+  if (y < plan.firstRow || y >= plan.endRow || !plan.weighted[static_cast<std::size_t>(y)]) {
+    return;
+  }
+  const std::size_t rowBytes = plan.result.rowBytes();
+  const int slots = plan.vertical.taps;
+  resizeRow(fromFirstColumn, plan.ring.data() + static_cast<std::size_t>(y % slots) * rowBytes,
+            plan.horizontal);
+  // A row of the part is blended as soon as its last weighted row is in. The rows it reads are
+  // fewer than taps apart and come later for each later row, so none has been overwritten yet.
+  while (plan.next < plan.bottom &&
+         plan.lastRow[static_cast<std::size_t>(plan.next - plan.top)] <= y) {
+    const int row = plan.next;
+    const std::uint16_t* w = &plan.vertical.weights[static_cast<std::size_t>(row) * slots];
+    int count = 0;
+    for (int k = 0; k < slots; ++k) {
+      if (w[k] == 0) {
+        continue;
+      }
+      const int sourceRow = plan.vertical.start[static_cast<std::size_t>(row)] + k;
+      plan.taps[static_cast<std::size_t>(count)] =
+          plan.ring.data() + static_cast<std::size_t>(sourceRow % slots) * rowBytes;
+      plan.weights[static_cast<std::size_t>(count)] = w[k];
+      ++count;
+    }
+    blendRows(plan.taps.data(), plan.weights.data(), count, plan.result.row(row - plan.top),
+              rowBytes);
+    ++plan.next;
+  }
+}
+
+void ResizedRows::take(ToolkitBitmap& part) {
+  if (plan_->next != plan_->bottom) {
+    throw PLTextException(kToolkitErrArgument, "The resized part is not complete.");
+  }
+  swapBitmaps(part, plan_->result);
+}
+
+void allowAvx2Resize(bool allowed) {
+  avx2Allowed = allowed;
+}
 
 void resizeBitmapInto(const ToolkitBitmap& source, ToolkitBitmap& result, int width, int height,
                       int threads) {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -164,6 +165,32 @@ void decodeImageFile(const std::string& path, ToolkitBitmap& bitmap,
 // buffer and no pass to widen it.
 void decodeImageFileAt32(const std::string& path, ToolkitBitmap& bitmap,
                          const PictureSizeCheck& acceptSize);
+
+// A part of a picture resized: the picture scaled to `resized` by resizeBitmap, then columns left
+// to right - 1 and rows top to bottom - 1 of that, as cropBitmapInto cuts them.
+struct ResizedPart {
+  BitmapSize resized;
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// Asked with the decoded picture's size, after the size check and before any pixel memory is
+// allocated: the part of it the caller wants, or nullopt for the whole picture.
+using ResizedPartChoice = std::function<std::optional<ResizedPart>(BitmapSize decoded)>;
+
+// decodeImageFileAt32 for a caller that wants only a part of the picture resized. A JPEG that
+// stands as stored (no EXIF turn to apply) is asked about with choosePart; given a part, the
+// decoder's rows go straight into the resize, which reads only the columns and rows the part
+// needs, so the full-size picture is never held: bitmap becomes the part, with the bytes
+// resizeBitmap and cropBitmapInto would give, and the answer is true. Otherwise (another format, a
+// turned JPEG, or nullopt from choosePart) bitmap becomes the whole picture as decodeImageFileAt32
+// gives it, and the answer is false. The part must lie inside its resized size (argument error
+// otherwise).
+bool decodeImageFileAt32OrPart(const std::string& path, ToolkitBitmap& bitmap,
+                               const PictureSizeCheck& acceptSize,
+                               const ResizedPartChoice& choosePart);
 
 // The file-name extensions (lower case, without the dot) under which the formats decodeImageFile
 // reads are usually found, for file dialogs to show such files.

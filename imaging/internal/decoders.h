@@ -58,6 +58,11 @@ void decodeHeif(const DecodeSource& source, ToolkitBitmap& out);
 class HeifLibrary;
 void decodeHeifWith(const DecodeSource& source, ToolkitBitmap& out, HeifLibrary& library);
 
+// decodeJpeg, or for a JPEG that needs no EXIF turn and a 32-bit source.at32 caller, the part
+// choosePart names made straight from the decoder's rows (true); see decodeImageFileAt32OrPart.
+bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choosePart,
+                      ToolkitBitmap& out);
+
 // Format sniffers the dispatcher needs beyond a fixed magic number.
 bool looksLikePict(std::span<const std::uint8_t> bytes);
 bool looksLikeTga(std::span<const std::uint8_t> bytes);

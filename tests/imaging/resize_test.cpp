@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/toolkit.h"
+#include "resized_rows.h"
 
 namespace {
 
@@ -273,6 +274,19 @@ TEST_P(ResizeAgainstSlowRule, MatchesByteForByteWithOneThreadAndWithFour) {
         std::equal(bitmap.pixels().begin(), bitmap.pixels().end(), expected.pixels().begin()))
         << threads << " threads";
   }
+  {
+    // The portable row loop, which a processor without AVX2 runs.
+    struct Avx2Back {
+      ~Avx2Back() { allowAvx2Resize(true); }
+    } back;
+    allowAvx2Resize(false);
+    ToolkitBitmap bitmap;
+    copyBitmap(bitmap, noise, 0);
+    resizeBitmap(bitmap, c.newWidth, c.newHeight, 1);
+    EXPECT_TRUE(
+        std::equal(bitmap.pixels().begin(), bitmap.pixels().end(), expected.pixels().begin()))
+        << "without AVX2";
+  }
   // From a source that stays: the same pixels, and the source untouched.
   const ToolkitBitmap before = noise;
   ToolkitBitmap into;
@@ -289,7 +303,9 @@ INSTANTIATE_TEST_SUITE_P(Noise, ResizeAgainstSlowRule,
                                            SizeCase{300, 3, 7, 500},     // shrink one way only
                                            // a thumbnail: the window narrows to three
                                            SizeCase{160, 160, 78, 78}, SizeCase{1, 1, 3, 2},
-                                           SizeCase{9, 9, 9, 4}, SizeCase{700, 500, 333, 211}));
+                                           SizeCase{9, 9, 9, 4}, SizeCase{700, 500, 333, 211},
+                                           // boxes of exactly four and eight pixels
+                                           SizeCase{640, 40, 160, 10}, SizeCase{2000, 24, 250, 3}));
 
 // Sizes that differ in one of the four numbers, more of them than the plans kept, twice round:
 // each resize must use its own weights, whatever was resized before it.

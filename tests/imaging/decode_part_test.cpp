@@ -1,0 +1,167 @@
+// A JPEG decoded straight into a part of its resized picture gives the bytes that decoding it
+// whole, resizing and cropping give, over sizes and layouts that stress the resize's edges and the
+// decoder's columns; a file it cannot take that way comes back whole.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+#include "imaging/toolkit.h"
+#include "tests/common/jpeg_encoding.h"
+#include "tests/imaging/decode_test_support.h"
+
+namespace {
+
+struct PartCase {
+  const char* name;
+  int width;
+  int height;
+  JpegLayout layout;
+  bool progressive;
+  ResizedPart part;
+  int restartRows = 0;
+};
+
+void PrintTo(const PartCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void expectSamePixels(const ToolkitBitmap& actual, const ToolkitBitmap& expected) {
+  ASSERT_EQ(bitmapSize(actual), bitmapSize(expected));
+  EXPECT_EQ(actual.bitsPerPixel(), expected.bitsPerPixel());
+  EXPECT_EQ(actual.hasAlpha(), expected.hasAlpha());
+  EXPECT_EQ(actual.resolution(), expected.resolution());
+  ASSERT_EQ(actual.rowBytes(), expected.rowBytes());
+  for (int y = 0; y < actual.height(); ++y) {
+    ASSERT_TRUE(std::equal(actual.row(y), actual.row(y) + actual.rowBytes(), expected.row(y)))
+        << "row " << y;
+  }
+}
+
+class DecodePart : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(DecodePart, GivesTheWholePictureResizedAndCropped) {
+  const PartCase& c = GetParam();
+  const TempFile file(encodeTestJpeg(c.width, c.height, c.layout, c.progressive, 1, c.restartRows));
+  ToolkitBitmap expected;
+  decodeImageFileAt32(file.path(), expected, PictureSizeCheck{});
+  resizeBitmap(expected, c.part.resized.width, c.part.resized.height);
+  cropBitmapInto(expected, expected, c.part.left, c.part.top, c.part.right, c.part.bottom);
+
+  std::vector<BitmapSize> checked;
+  std::vector<BitmapSize> asked;
+  ToolkitBitmap part;
+  const bool made = decodeImageFileAt32OrPart(
+      file.path(), part, [&](BitmapSize size) { checked.push_back(size); },
+      [&](BitmapSize size) -> std::optional<ResizedPart> {
+        asked.push_back(size);
+        return c.part;
+      });
+  EXPECT_TRUE(made);
+  EXPECT_EQ(checked, (std::vector<BitmapSize>{{c.width, c.height}}));
+  EXPECT_EQ(asked, checked);
+  expectSamePixels(part, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DecodePart,
+    ::testing::Values(
+        // A camera photo's shape shrunk for zoom 0 and cut at the centre.
+        PartCase{
+            "photo420_centre", 1203, 901, JpegLayout::k420, false, {{213, 160}, 26, 0, 186, 160}},
+        // From the left edge: libjpeg's columns start at the picture's own first column.
+        PartCase{
+            "photo420_left", 2000, 1500, JpegLayout::k420, false, {{213, 160}, 0, 0, 160, 160}},
+        // Odd sizes, a width no MCU divides, cut at the right edge.
+        PartCase{"odd422_right", 641, 479, JpegLayout::k422, false, {{215, 160}, 55, 0, 215, 160}},
+        PartCase{
+            "odd444_middle_rows", 333, 517, JpegLayout::k444, false, {{160, 248}, 0, 44, 160, 204}},
+        PartCase{"grey_wide", 1001, 163, JpegLayout::kGrey, false, {{983, 160}, 411, 0, 571, 160}},
+        PartCase{"cmyk", 401, 299, JpegLayout::kCmyk, false, {{214, 160}, 27, 0, 187, 160}},
+        // A zoomed picture, cut at its bottom-right corner.
+        PartCase{"progressive420_corner",
+                 999,
+                 745,
+                 JpegLayout::k420,
+                 true,
+                 {{800, 596}, 640, 436, 800, 596}},
+        // Enlarged: more resized pixels than source ones on both axes.
+        PartCase{"progressive444_enlarged",
+                 301,
+                 203,
+                 JpegLayout::k444,
+                 true,
+                 {{751, 506}, 100, 301, 260, 461}},
+        // An axis that keeps its size, and a picture that keeps both.
+        PartCase{"width_kept", 160, 999, JpegLayout::k420, false, {{160, 500}, 0, 100, 160, 260}},
+        PartCase{"unchanged", 160, 160, JpegLayout::k420, false, {{160, 160}, 0, 0, 160, 160}},
+        // Restart markers every MCU row, and every third.
+        PartCase{"restarts", 1203, 901, JpegLayout::k420, false, {{213, 160}, 26, 0, 186, 160}, 1},
+        PartCase{"progressive_restarts",
+                 999,
+                 745,
+                 JpegLayout::k420,
+                 true,
+                 {{300, 224}, 70, 30, 230, 190},
+                 3},
+        // Narrower than the margins libjpeg is given on each side.
+        PartCase{"narrow", 47, 400, JpegLayout::k420, false, {{20, 170}, 3, 5, 17, 165}}));
+
+TEST(DecodePartDeclined, ATurnedJpegOrNoPartGivesTheWholePicture) {
+  struct Declined {
+    std::vector<std::uint8_t> bytes;
+    std::optional<ResizedPart> part;
+    bool asked;
+  };
+  const ResizedPart someParts{{100, 80}, 0, 0, 80, 80};
+  const Declined cases[] = {
+      // Orientation 6: its rows would come in the resized picture's columns.
+      {encodeTestJpeg(120, 90, JpegLayout::k420, false, 6), someParts, false},
+      {encodeTestJpeg(120, 90, JpegLayout::k420, false), std::nullopt, true},
+      {readFixture("quad.gif"), someParts, false},
+  };
+  for (const Declined& c : cases) {
+    const TempFile file(c.bytes);
+    ToolkitBitmap expected;
+    decodeImageFileAt32(file.path(), expected, PictureSizeCheck{});
+    ToolkitBitmap whole;
+    bool asked = false;
+    const bool made =
+        decodeImageFileAt32OrPart(file.path(), whole, PictureSizeCheck{}, [&](BitmapSize) {
+          asked = true;
+          return c.part;
+        });
+    EXPECT_FALSE(made);
+    EXPECT_EQ(asked, c.asked);
+    expectSamePixels(whole, expected);
+  }
+}
+
+TEST(DecodePartFailure, ACorruptJpegFailsAsWhenDecodedWhole) {
+  std::vector<std::uint8_t> bytes = encodeTestJpeg(640, 480, JpegLayout::k420, false);
+  bytes.resize(bytes.size() * 2 / 3);
+  const TempFile file(bytes);
+  ToolkitBitmap whole;
+  std::string wholeError;
+  try {
+    decodeImageFileAt32(file.path(), whole, PictureSizeCheck{});
+  } catch (const PLTextException& error) {
+    wholeError = error.text();
+  }
+  ASSERT_FALSE(wholeError.empty());
+  ToolkitBitmap part;
+  createBitmap(part, 3, 2, 24, false, {});
+  try {
+    decodeImageFileAt32OrPart(file.path(), part, PictureSizeCheck{}, [](BitmapSize) {
+      return std::optional<ResizedPart>(ResizedPart{{213, 160}, 26, 0, 186, 160});
+    });
+    ADD_FAILURE() << "a truncated JPEG was taken";
+  } catch (const PLTextException& error) {
+    EXPECT_EQ(error.text(), wholeError);
+  }
+  EXPECT_EQ(bitmapSize(part), (BitmapSize{3, 2}));  // left as it was
+}
+
+}  // namespace

@@ -103,7 +103,7 @@ void BM_HogSide(benchmark::State& state) {
   }
   state.counters["faces"] = static_cast<double>(found);
 }
-BENCHMARK(BM_HogSide)->Arg(448)->Arg(640)->Arg(800)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HogSide)->Arg(416)->Arg(640)->Arg(800)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // The CNN alone on copies whose longer side is range(0).
 void BM_CnnSide(benchmark::State& state) {

@@ -14,7 +14,7 @@ struct FaceSearchOptions {
   // The HOG detector (built into dlib, fast) on a copy whose longer side is this long; 0 skips it
   // (and the finer copy below). It finds faces down to about a seventh of the picture's longer
   // side, at half the cost of the finer copy.
-  int hogSide = 448;
+  int hogSide = 416;
   // Then, for smaller faces, the HOG detector on a copy whose longer side is this long, scanning
   // only the sizes finer than the first copy's, when that found nothing or every face is wanted;
   // not larger than hogSide skips it. Together the two cover what one search of this copy would.

@@ -191,10 +191,10 @@ constexpr int kSamplesPerAxis = 2;
 
 // The HOG detector sees brightness only (as dlib's own examples give it), which spares it
 // gradients of three channels at every level of its image pyramid. A picture many times the
-// copy's size is reduced by averaging a few samples spread over the pixels each copied pixel
-// stands for: the detector looks at gradients over cells of several copied pixels, for which
-// that is smooth enough, and it reads a fraction of a 12-megapixel picture instead of filtering
-// all of it, which took about as long as the search itself.
+// copy's size is reduced by averaging four samples spread over the pixels each copied pixel
+// stands for (two rows by two columns): the detector looks at gradients over cells of several
+// copied pixels, for which that is smooth enough, and it reads a fraction of a 12-megapixel picture
+// instead of filtering all of it, which took about as long as the search itself.
 GrayImage grayCopy(const ToolkitBitmap& picture, int side) {
   const int longer = std::max(picture.width(), picture.height());
   if (longer < 2 * side) {

@@ -13,7 +13,7 @@
 struct FaceSearchOptions {
   // The HOG detector (built into dlib, fast) on a copy whose longer side is this long; 0 skips it
   // (and the finer copy below). It finds faces down to about a seventh of the picture's longer
-  // side, at half the cost of the finer copy.
+  // side, at less than half the cost of searching the finer copy whole.
   int hogSide = 416;
   // Then, for smaller faces, the HOG detector on a copy whose longer side is this long, scanning
   // only the sizes finer than the first copy's, when that found nothing or every face is wanted;

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/photo_editor_dlg.h"
 #include "app/resources.h"
 #include "editing/photo_geometry.h"
+#include "tests/faces/face_snapshots.h"
 #include "ui/qt/widgets.h"
 
 namespace {
@@ -147,15 +150,25 @@ void BM_PanArrowClick(benchmark::State& state) {
 BENCHMARK(BM_PanArrowClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Frame Face on a 12-megapixel photo, from the press to the answer taken in the window's thread.
-// The picture holds no face, the slowest case: the HOG detector finds nothing, so the CNN detector
-// runs too. Each press is on a photo whose faces are not known yet: the window alternates between
-// two photos, which drops what it found.
-void BM_FrameFacePress(benchmark::State& state) {
+// Each press is on a photo whose faces are not known yet: the window alternates between two
+// photos, which drops what it found.
+//   FaceFound: dlib's example group photo (bald_guys.jpg, from scripts/dlib-data) enlarged, as
+//     the window searches it for every face: both HOG copies, no CNN.
+//   NoFace: a picture without a face, the slowest case: the HOG detector finds nothing, so the
+//     CNN detector runs too.
+void BM_FrameFacePress(benchmark::State& state, bool withFace) {
   CPhotoEditorDlg window;
   window.Create();
   window.ShowWindow(true);
+  ToolkitBitmap picture;
+  if (withFace) {
+    decodeImageFileAt32(dlibDataFolder() + "/faces/bald_guys.jpg", picture, {});
+    resizeBitmap(picture, 4000, 3000);
+  } else {
+    picture = photo(32, 4000, 3000);
+  }
   for (int i = 0; i < 2; ++i) {
-    window.addPicture(std::make_unique<ToolkitBitmap>(photo(32, 4000, 3000)), "photo");
+    window.addPicture(std::make_unique<ToolkitBitmap>(picture), "photo");
   }
   ui::ListView* list = window.item<ui::ListView>(IDC_PHOTO_LIST);
   int shown = 0;
@@ -166,13 +179,21 @@ void BM_FrameFacePress(benchmark::State& state) {
     list->SetItemSelected(shown, true);
     state.ResumeTiming();
     window.OnFrameFace();
-    // The answer, taken, says that there is no face.
-    while (window.GetDlgItemText(IDC_FACE_NOTE).empty()) {
+    // The answer is taken once the search is over; the window's thread waits for it as it waits
+    // for any event.
+    while (window.lookingForFaces()) {
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      if (window.lookingForFaces()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
   }
+  if (withFace && window.GetDlgItemText(IDC_FACE_NOTE) != "") {
+    state.SkipWithError("no face found");
+  }
 }
-BENCHMARK(BM_FrameFacePress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FrameFacePress, FaceFound, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FrameFacePress, NoFace, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 // face inside the square and filling 30-75 % of its side), how often a picture without a face is
 // reported as one, and the detection time. Prints one line per photo and a summary; the detector
 // settings can be changed to compare them:
-//   faces_accuracy [WIDTHxHEIGHT] [HOG_SIDE] [CNN_SIDE]
+//   faces_accuracy [WIDTHxHEIGHT] [HOG_SIDE] [HOG_FINE_SIDE] [CNN_SIDE]
+// The search is quendrel-cli's: the largest face only, so the finer copy is searched only when the
+// first finds nothing.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,17 +30,22 @@ int main(int argc, char** argv) {
     std::sscanf(argv[1], "%dx%d", &width, &height);
   }
   FaceSearchOptions options;
+  options.largestOnly = true;
   if (argc > 2) {
     options.hogSide = std::atoi(argv[2]);
   }
   if (argc > 3) {
-    options.cnnSide = std::atoi(argv[3]);
+    options.hogFineSide = std::atoi(argv[3]);
+  }
+  if (argc > 4) {
+    options.cnnSide = std::atoi(argv[4]);
   }
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / "quendrel-faces-accuracy";
   std::filesystem::create_directories(folder);
-  std::printf("pictures %dx%d, HOG on %d, CNN on %d (model %s)\n", width, height, options.hogSide,
-              options.cnnSide, faceModelAvailable() ? "found" : "missing");
+  std::printf("pictures %dx%d, HOG on %d then %d, CNN on %d (model %s)\n", width, height,
+              options.hogSide, options.hogFineSide, options.cnnSide,
+              faceModelAvailable() ? "found" : "missing");
 
   int framed = 0;
   int total = 0;

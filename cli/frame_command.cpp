@@ -17,8 +17,8 @@ constexpr Framing kTopLeftStart{0, 0, 0};
 
 // The framing of a picture on its largest face, or the centre start when it has none.
 FaceFraming frameOnFace(const ToolkitBitmap& enlarged, BitmapSize upright) {
-  const std::vector<FaceFraming> faces = findFaceFramings(enlarged, upright);
-  return faces.empty() ? FaceFraming{std::nullopt, kCentreStart} : faces.front();
+  return findLargestFaceFraming(enlarged, upright)
+      .value_or(FaceFraming{std::nullopt, kCentreStart});
 }
 
 struct FramedImage {

@@ -3,6 +3,7 @@
 // --frame face both frame through this, so that they choose the same square for the same picture.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "editing/face_framing.h"
@@ -14,3 +15,8 @@
 // picture of its own. Throws PLTextException (kToolkitErrNoMemory) when the search runs out of
 // memory.
 std::vector<FaceFraming> findFaceFramings(const ToolkitBitmap& enlarged, BitmapSize upright);
+
+// The largest face of enlarged with its framing, as findFaceFramings gives it first, or none. It
+// searches less when the largest face is found quickly, so a batch of photos takes this.
+std::optional<FaceFraming> findLargestFaceFraming(const ToolkitBitmap& enlarged,
+                                                  BitmapSize upright);

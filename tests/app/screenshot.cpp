@@ -1,10 +1,13 @@
 // Grabs the main window, drawn without a display, to a PNG file for the documentation.
-//   quendrel_screenshot OUTPUT.png [--photo | --list | --queue]
+//   quendrel_screenshot OUTPUT.png [--photo | --list | --queue | --face PICTURE [--framed]]
 // With --photo a drawn landscape is the current picture, zoomed and panned a little; with --list
 // three drawn pictures are added and finalized through the window's own commands; with --queue
 // three drawn pictures are given at once, as dropped, so that the first is edited and two wait.
+// With --face the picture file is added as Add Image adds it, where a new photo starts; with
+// --framed too, Frame Face has been pressed and its answer taken.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -99,6 +102,22 @@ int main(int argc, char** argv) {
       list->SetItemText(i, 0, std::string("/home/me/Pictures/") + names[i]);
     }
     list->SetItemSelected(1, true);
+  }
+  if (argc > 3 && std::strcmp(argv[2], "--face") == 0) {
+    window.addImageFile(argv[3]);
+    if (window.item<ui::ListView>(IDC_PHOTO_LIST)->GetItemCount() != 1) {
+      std::fprintf(stderr, "cannot add %s\n", argv[3]);
+      return 1;
+    }
+    const std::string name = QFileInfo(QString::fromLocal8Bit(argv[3])).fileName().toStdString();
+    window.item<ui::ListView>(IDC_PHOTO_LIST)->SetItemText(0, 0, "/home/me/Pictures/" + name);
+    if (argc > 4 && std::strcmp(argv[4], "--framed") == 0) {
+      window.OnFrameFace();
+      while (window.lookingForFaces()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+      }
+      QApplication::processEvents();
+    }
   }
   if (!ui::qt::widget(&window)->grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -159,6 +159,49 @@ TEST(FindFaces, LargestFirst) {
   }
 }
 
+// A face too small for the first copy's search is found on the finer copy, and only there.
+TEST(FindFaces, TheFinerCopyFindsFacesTooSmallForTheFirst) {
+  const TempDir dir;
+  const FaceBox labelled = makeSnapshot(
+      recipe("Small", "2008_001322.jpg", 344, 155, 1200, 900, 0.11, 0.6, 0.4), dir.file("s.jpg"));
+  const ToolkitBitmap picture = upright(dir.file("s.jpg"));
+  FaceSearchOptions hogOnly;
+  hogOnly.cnnSide = 0;
+  FaceSearchOptions firstCopyOnly = hogOnly;
+  firstCopyOnly.hogFineSide = 0;
+  EXPECT_TRUE(findFaces(picture, firstCopyOnly).empty());
+  const std::vector<FaceBox> faces = findFaces(picture, hogOnly);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_GT(overlap(faces[0], labelled), 0.4);
+}
+
+// quendrel-cli asks for the largest face only, the window for every face: the first face is the
+// same either way, whichever copy found it. Every face is there once, though both copies search
+// the sizes where theirs meet.
+TEST(FindFaces, TheLargestAloneIsTheFirstOfEveryFace) {
+  const TempDir dir;
+  makeSnapshot(recipe("Small", "2008_001322.jpg", 344, 155, 1200, 900, 0.11, 0.6, 0.4),
+               dir.file("s.jpg"));
+  FaceSearchOptions largestOnly;
+  largestOnly.largestOnly = true;
+  for (const std::string& path : {dlibDataFolder() + "/faces/2008_002506.jpg",
+                                  dlibDataFolder() + "/faces/bald_guys.jpg", dir.file("s.jpg")}) {
+    SCOPED_TRACE(path);
+    const ToolkitBitmap picture = upright(path);
+    const std::vector<FaceBox> every = findFaces(picture);
+    const std::vector<FaceBox> largest = findFaces(picture, largestOnly);
+    ASSERT_FALSE(largest.empty());
+    ASSERT_FALSE(every.empty());
+    EXPECT_EQ(largest.front(), every.front());
+    EXPECT_LE(largest.size(), every.size());
+    for (std::size_t i = 0; i < every.size(); ++i) {
+      for (std::size_t j = i + 1; j < every.size(); ++j) {
+        EXPECT_LT(overlap(every[i], every[j]), 0.33) << "faces " << i << " and " << j;
+      }
+    }
+  }
+}
+
 // The CNN detector loads its model (installed beside this test, as beside the program) and finds
 // the face on its own.
 TEST(FindFaces, CnnDetectorAlone) {

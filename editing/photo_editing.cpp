@@ -52,9 +52,7 @@ void decodeFinalCrop(const std::string& path, int zoom, int panX, int panY, Tool
       return std::nullopt;
     }
     const BitmapSize working = workingSizeForZoom(size, zoom);
-    const CropRect rect = previewCropRect(
-        working, clampCropOrigin(cropOriginForPan(working.width, panX), working.width),
-        cropOriginForPan(working.height, panY));
+    const CropRect rect = cropRectForPan(working, panX, panY);
     if (rect.left < 0 || rect.top < 0 || rect.right > working.width ||
         rect.bottom > working.height || rect.left >= rect.right || rect.top >= rect.bottom) {
       return std::nullopt;

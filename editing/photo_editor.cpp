@@ -172,8 +172,8 @@ void PhotoEditor::finalCrop(const ToolkitBitmap& picture, int zoom, int panX, in
                             ToolkitBitmap& crop) {
   ToolkitBitmap working;
   workingForZoom(picture, zoom, working);
+  const CropRect rect = cropRectForPan(bitmapSize(working), panX, panY);
   ToolkitBitmap out;
-  cropOf(working, cropOriginForPan(working.width(), panX), cropOriginForPan(working.height(), panY),
-         out);
+  cropBitmapInto(working, out, rect.left, rect.top, rect.right, rect.bottom);
   swapBitmaps(crop, out);
 }

@@ -135,3 +135,9 @@ CropRect previewCropRect(BitmapSize working, int cropX, int top) {
   return {cropX, top, std::min(working.width, cropX + kPhotoSide),
           std::min(working.height, top + kPhotoSide)};
 }
+
+CropRect cropRectForPan(BitmapSize working, int panX, int panY) {
+  return previewCropRect(working,
+                         clampCropOrigin(cropOriginForPan(working.width, panX), working.width),
+                         cropOriginForPan(working.height, panY));
+}

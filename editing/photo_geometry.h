@@ -69,3 +69,7 @@ struct CropRect {
   friend bool operator==(const CropRect&, const CropRect&) = default;
 };
 CropRect previewCropRect(BitmapSize working, int cropX, int top);
+
+// The rectangle a photo's final crop cuts from its working picture at pan positions panX and panY
+// (the horizontal origin pulled back to fit, as the preview's is).
+CropRect cropRectForPan(BitmapSize working, int panX, int panY);

@@ -152,29 +152,6 @@ std::vector<std::uint8_t> indicesInPhonePalette(const ToolkitBitmap& image) {
   return pixels;
 }
 
-// The 160 × 160 picture of the palette indices at pixels, top row first, at 32 bits through the
-// Palm palette: what copyBitmap makes of the 8-bit picture, whose alpha is opaque as every
-// entry's is.
-static_assert([] {
-  for (std::size_t i = 0; i < 256; ++i) {
-    if (palmPaletteBgra[4 * i + 3] != 255) {
-      return false;
-    }
-  }
-  return true;
-}());
-void widenPhoneIndices(const std::uint8_t* pixels, ToolkitBitmap& wide) {
-  createBitmapForOverwrite(wide, kPhotoSide, kPhotoSide, 32, false, Resolution{});
-  for (int y = 0; y < kPhotoSide; ++y) {
-    const std::uint8_t* in = pixels + static_cast<std::size_t>(y) * kPhotoSide;
-    std::uint8_t* out = wide.row(y);
-    for (int x = 0; x < kPhotoSide; ++x) {
-      std::memcpy(out + 4 * static_cast<std::size_t>(x), &palmPaletteBgra[4 * std::size_t{in[x]}],
-                  4);
-    }
-  }
-}
-
 // The stored picture record of photo, borrowed for the save, when the photo's picture is still
 // only stored and sound: then converting the picture would give the record's bytes back
 // (indicesInPhonePalette), so they are written as they are, straight from the opened file's
@@ -198,17 +175,13 @@ EntryPtr keptPictureRecord(const PhotoEntry& photo, const std::string& outputPat
 ConvertedPhoto convertPhoto(const PhotoEntry& photo, const std::string& outputPath) {
   ConvertedPhoto converted;
   const std::int32_t photoId = photo.photoId;
+  // A picture not read yet is read for the conversion only: the list stays as it is.
+  ToolkitBitmap read;
+  const ToolkitBitmap& image = photo.picture(read);
   ToolkitBitmap work;
+  copyBitmap(work, image, 32);
   converted.picture = keptPictureRecord(photo, outputPath);
-  if (converted.picture != nullptr) {
-    // The thumbnail's source straight from the record: what reading the picture and widening it
-    // to 32 bits gives, without the picture in between.
-    widenPhoneIndices(photo.storedPictureRecord + kBitmapHeaderSize, work);
-  } else {
-    // A picture not read yet is read for the conversion only: the list stays as it is.
-    ToolkitBitmap read;
-    const ToolkitBitmap& image = photo.picture(read);
-    copyBitmap(work, image, 32);
+  if (converted.picture == nullptr) {
     std::vector<std::uint8_t> picture = indicesInPhonePalette(image);
     if (picture.empty()) {
       picture = quantizedIndices(work, photoId);

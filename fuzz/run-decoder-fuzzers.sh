@@ -15,11 +15,11 @@ if [ "${1:-}" = "-t" ]; then seconds=$2; shift 2; fi
 if [ "${1:-}" = "-1" ]; then together=1; shift; fi
 
 declare -A seeds=(
-  [jpeg]="*.jpg" [png]="*.png" [gif]="*.gif" [bmp]="*.bmp" [tiff]="*.tif"
+  [jpeg]="*.jpg" [jpeg_part]="*.jpg" [png]="*.png" [gif]="*.gif" [bmp]="*.bmp" [tiff]="*.tif"
   [stb]="*.tga *.psd *.ppm *.pgm *.pbm" [pcx_pict]="*.pcx *.pict" [webp_heif]="*.webp *.heic *.avif"
 )
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(jpeg png gif bmp tiff stb pcx_pict webp_heif); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(jpeg jpeg_part png gif bmp tiff stb pcx_pict webp_heif); fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DQUENDREL_FUZZ=ON -DQUENDREL_SANITIZE=ON -DQUENDREL_GUI=OFF -DQUENDREL_TESTS=OFF >/dev/null

@@ -8,44 +8,25 @@
 #include <fstream>
 #include <vector>
 
-// jpeglib.h needs the standard types declared before it.
-#include <jpeglib.h>
-
 #include "tests/app/test_support.h"
+#include "tests/common/jpeg_encoding.h"
 
 namespace testing_support {
 
 void writeJpegFile(const std::string& path, const ToolkitBitmap& picture) {
-  jpeg_compress_struct compress{};
-  jpeg_error_mgr errors{};
-  compress.err = jpeg_std_error(&errors);  // exits the test program on an encoder error
-  jpeg_create_compress(&compress);
-  unsigned char* encoded = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&compress, &encoded, &size);
-  compress.image_width = static_cast<JDIMENSION>(picture.width());
-  compress.image_height = static_cast<JDIMENSION>(picture.height());
-  compress.input_components = 3;
-  compress.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&compress);
-  jpeg_set_quality(&compress, 90, TRUE);
-  jpeg_start_compress(&compress, TRUE);
-  std::vector<JSAMPLE> row(3 * static_cast<std::size_t>(picture.width()));
-  for (int y = 0; y < picture.height(); ++y) {
-    const std::uint8_t* source = picture.row(y);
-    for (int x = 0; x < picture.width(); ++x) {
-      row[3 * x + 0] = source[4 * x + 2];
-      row[3 * x + 1] = source[4 * x + 1];
-      row[3 * x + 2] = source[4 * x + 0];
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&compress, rows, 1);
-  }
-  jpeg_finish_compress(&compress);
-  jpeg_destroy_compress(&compress);
+  const std::vector<std::uint8_t> encoded =
+      encodeJpeg(picture.width(), picture.height(), JpegSettings{JpegLayout::k420, 90},
+                 [&](int y, JSAMPLE* row) {
+                   const std::uint8_t* source = picture.row(y);
+                   for (int x = 0; x < picture.width(); ++x) {
+                     row[3 * x + 0] = source[4 * x + 2];
+                     row[3 * x + 1] = source[4 * x + 1];
+                     row[3 * x + 2] = source[4 * x + 0];
+                   }
+                 });
   std::ofstream(std::filesystem::path(path), std::ios::binary)
-      .write(reinterpret_cast<const char*>(encoded), static_cast<std::streamsize>(size));
-  std::free(encoded);
+      .write(reinterpret_cast<const char*>(encoded.data()),
+             static_cast<std::streamsize>(encoded.size()));
 }
 
 void writeGifFile(const std::string& path, const ToolkitBitmap& picture) {

@@ -4,10 +4,11 @@
 // that a phone photo stands upright.
 //
 // A caller that wants only a part of the picture resized gets its rows fed straight into the
-// resize (ResizedRows) instead, and libjpeg is told to make only the columns the part reads, with
-// a margin: libjpeg-turbo's smooth chroma upsampling looks one chroma sample beyond each pixel,
-// and at the edge of the columns it makes it has no neighbour and repeats the edge instead, so
-// the columns the resize reads must lie well inside them to come out as in the whole picture.
+// resize (ResizedRows) instead, and libjpeg is told to make only the columns and rows the part
+// reads, with a margin: libjpeg-turbo's smooth chroma upsampling looks one chroma sample beyond
+// each pixel, and at the edge of the columns it makes it has no neighbour and repeats the edge
+// instead, so the columns the resize reads must lie well inside them to come out as in the whole
+// picture.
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,11 @@ struct JpegJob {
   std::uint8_t* partRow;  // one row of the columns libjpeg makes, at 32 bits
   JDIMENSION fromColumn;  // the first of those columns
   JDIMENSION columns;     // how many
+  // With rows: the rows libjpeg makes, fromRow to endRow - 1. Those above are skipped, and so are
+  // those below but the last, which is made so that every row's data is still read (libjpeg
+  // would pass over the data of rows skipped to the end, and a damaged end would go unnoticed).
+  JDIMENSION fromRow;
+  JDIMENSION endRow;
 };
 
 // Adobe writes CMYK inverted, which is what every CMYK JPEG in circulation carries: a channel
@@ -81,6 +87,15 @@ void readStep(void* context) {
   auto& job = *static_cast<JpegJob*>(context);
   jpeg_decompress_struct& cinfo = job.cinfo;
   while (cinfo.output_scanline < cinfo.output_height) {
+    if (job.rows != nullptr && cinfo.output_scanline < job.fromRow) {
+      jpeg_skip_scanlines(&cinfo, job.fromRow - cinfo.output_scanline);
+      continue;
+    }
+    if (job.rows != nullptr && cinfo.output_scanline >= job.endRow &&
+        cinfo.output_scanline + 1 < cinfo.output_height) {
+      jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1 - cinfo.output_scanline);
+      continue;
+    }
     const int y = static_cast<int>(cinfo.output_scanline);
     std::uint8_t* target = job.rows != nullptr ? job.partRow : job.out->row(y);
     JSAMPROW row = job.cmykRow != nullptr ? job.cmykRow : target;
@@ -188,12 +203,19 @@ bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choos
   std::vector<std::uint8_t> partRow;
   if (rows) {
     // Two whole MCUs beyond each side are far more than the upsampling reaches; libjpeg widens
-    // the columns further to whole MCUs.
+    // the columns further to whole MCUs. Rows are skipped above and below the part, where
+    // libjpeg-turbo makes the rows the upsampling of a row after a skip needs: this one gives the
+    // part's bytes with no margin at all, and two MCU rows keep the part clear of the rows beside
+    // a skip in versions that differ there, for the price of 32 rows.
     const int margin = 2 * 8 * cinfo.max_h_samp_factor;
     const int first = std::max(0, rows->firstColumn() - margin);
     job.fromColumn = static_cast<JDIMENSION>(first);
     job.columns = static_cast<JDIMENSION>(
         std::min(static_cast<int>(cinfo.output_width), rows->endColumn() + margin) - first);
+    const int rowMargin = 2 * 8 * cinfo.max_v_samp_factor;
+    job.fromRow = static_cast<JDIMENSION>(std::max(0, rows->firstRow() - rowMargin));
+    job.endRow = static_cast<JDIMENSION>(
+        std::min(static_cast<int>(cinfo.output_height), rows->endRow() + rowMargin));
     if (!runJpegGuarded(job.hook, cropStep, &job)) {
       fail();
     }

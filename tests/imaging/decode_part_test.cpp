@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "imaging/toolkit.h"
 #include "tests/common/jpeg_encoding.h"
@@ -106,6 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {{300, 224}, 70, 30, 230, 190},
                  3},
+        // A portrait photo at zoom 0 and a zoomed one: the rows above and below the part are
+        // skipped, with restart markers too.
+        PartCase{"portrait420_middle_rows",
+                 901,
+                 1203,
+                 JpegLayout::k420,
+                 false,
+                 {{160, 213}, 0, 26, 160, 186}},
+        PartCase{"zoomed422_restarts",
+                 1203,
+                 901,
+                 JpegLayout::k422,
+                 false,
+                 {{600, 449}, 220, 150, 380, 310},
+                 2},
+        PartCase{
+            "zoomed_grey", 800, 1000, JpegLayout::kGrey, false, {{400, 500}, 10, 300, 170, 460}},
         // Narrower than the margins libjpeg is given on each side.
         PartCase{"narrow", 47, 400, JpegLayout::k420, false, {{20, 170}, 3, 5, 17, 165}}));
 
@@ -139,7 +158,19 @@ TEST(DecodePartDeclined, ATurnedJpegOrNoPartGivesTheWholePicture) {
   }
 }
 
-TEST(DecodePartFailure, ACorruptJpegFailsAsWhenDecodedWhole) {
+struct FailureCase {
+  const char* name;
+  ResizedPart part;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DecodePartFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// Cut at two thirds of its data: wherever the part lies, the rows after it are still read.
+TEST_P(DecodePartFailure, ACutJpegFailsAsWhenDecodedWhole) {
   std::vector<std::uint8_t> bytes = encodeTestJpeg(640, 480, JpegLayout::k420, false);
   bytes.resize(bytes.size() * 2 / 3);
   const TempFile file(bytes);
@@ -155,7 +186,7 @@ TEST(DecodePartFailure, ACorruptJpegFailsAsWhenDecodedWhole) {
   createBitmap(part, 3, 2, 24, false, {});
   try {
     decodeImageFileAt32OrPart(file.path(), part, PictureSizeCheck{}, [](BitmapSize) {
-      return std::optional<ResizedPart>(ResizedPart{{213, 160}, 26, 0, 186, 160});
+      return std::optional<ResizedPart>(GetParam().part);
     });
     ADD_FAILURE() << "a truncated JPEG was taken";
   } catch (const PLTextException& error) {
@@ -163,5 +194,13 @@ TEST(DecodePartFailure, ACorruptJpegFailsAsWhenDecodedWhole) {
   }
   EXPECT_EQ(bitmapSize(part), (BitmapSize{3, 2}));  // left as it was
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, DecodePartFailure,
+    ::testing::Values(FailureCase{"whole_height", {{213, 160}, 26, 0, 186, 160}},
+                      // Well above the cut: the rows below it are skipped, not left unread.
+                      FailureCase{"top_strip", {{213, 160}, 26, 0, 186, 30}},
+                      FailureCase{"bottom_strip", {{213, 160}, 26, 140, 186, 160}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -105,18 +105,30 @@ void checkRoundTrip(const PhotoCatalogue& catalogue, const std::uint8_t* data, s
   } catch (const SaveError&) {
     return;  // a list no database can hold (shared numbers) is refused, and that is all
   }
-  // Rebuilt: the thumbnails of sound photos. Every other record must be there as often as before.
+  // Rebuilt: the thumbnails of sound photos. A sound photo's picture, found at its id whatever
+  // the record's type, is written back as a Tbmp record of the same bytes. Every other record must
+  // be there as often as before.
   std::set<std::uint16_t> rebuilt;
+  std::set<std::uint16_t> retyped;
   for (const CataloguedPhoto& photo : catalogue.photos()) {
     if (!photo.damaged()) {
       rebuilt.insert(static_cast<std::uint16_t>(thumbnailRecordId(photo.photoId)));
+      retyped.insert(static_cast<std::uint16_t>(pictureRecordId(photo.photoId)));
     }
   }
   const std::vector<std::uint8_t> saved = fileBytes(out);
-  const std::multiset<Record> before = recordsOf(data, size);
+  std::multiset<Record> expected;
+  for (Record record : recordsOf(data, size)) {
+    if (rebuilt.count(std::get<1>(record)) == 0) {
+      if (retyped.count(std::get<1>(record)) != 0) {
+        std::get<0>(record) = kPhotoRecordType;
+      }
+      expected.insert(std::move(record));
+    }
+  }
   const std::multiset<Record> after = recordsOf(saved.data(), saved.size());
-  for (const Record& record : before) {
-    if (rebuilt.count(std::get<1>(record)) == 0 && after.count(record) < before.count(record)) {
+  for (const Record& record : expected) {
+    if (after.count(record) < expected.count(record)) {
       std::abort();
     }
   }

@@ -77,8 +77,20 @@ inline ProcessRun runProcess(const std::string& program, const std::vector<std::
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::wstring application = wideFromUtf8(program);
-  if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                     &startup, &process) != 0) {
+  // Under load, Wine now and then fails to start a program with ERROR_INTERNAL_ERROR, and starts
+  // it at the next try; no other failure is tried again.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 3 && started == FALSE; ++attempt) {
+    if (attempt > 0) {
+      Sleep(100);
+    }
+    started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             nullptr, &startup, &process);
+    if (started == FALSE && GetLastError() != ERROR_INTERNAL_ERROR) {
+      break;
+    }
+  }
+  if (started != FALSE) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);

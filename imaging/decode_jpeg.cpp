@@ -87,13 +87,14 @@ void readStep(void* context) {
   auto& job = *static_cast<JpegJob*>(context);
   jpeg_decompress_struct& cinfo = job.cinfo;
   while (cinfo.output_scanline < cinfo.output_height) {
-    if (job.rows != nullptr && cinfo.output_scanline < job.fromRow) {
-      jpeg_skip_scanlines(&cinfo, job.fromRow - cinfo.output_scanline);
+    // A skip that made no progress falls through to reading the row, so the loop always ends.
+    if (job.rows != nullptr && cinfo.output_scanline < job.fromRow &&
+        jpeg_skip_scanlines(&cinfo, job.fromRow - cinfo.output_scanline) > 0) {
       continue;
     }
     if (job.rows != nullptr && cinfo.output_scanline >= job.endRow &&
-        cinfo.output_scanline + 1 < cinfo.output_height) {
-      jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1 - cinfo.output_scanline);
+        cinfo.output_scanline + 1 < cinfo.output_height &&
+        jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1 - cinfo.output_scanline) > 0) {
       continue;
     }
     const int y = static_cast<int>(cinfo.output_scanline);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "decoders.h"
@@ -42,48 +43,66 @@ void setGreyPalette(ToolkitBitmap& bitmap) {
 namespace {
 
 // Where the pixel at (x, y) of the upright picture comes from in the stored one (width w, height
-// h). Orientations 5 to 8 swap the sides.
+// h): column x0 + xFromX * x + xFromY * y of row y0 + yFromX * x + yFromY * y. Orientations 5 to
+// 8 swap the sides.
 struct SourceOf {
-  int orientation;
-  int w;
-  int h;
-  void operator()(int x, int y, int& sx, int& sy) const {
+  int x0 = 0;
+  int xFromX = 1;
+  int xFromY = 0;
+  int y0 = 0;
+  int yFromX = 0;
+  int yFromY = 1;
+
+  static SourceOf forOrientation(int orientation, int w, int h) {
     switch (orientation) {
       case 2:
-        sx = w - 1 - x;
-        sy = y;
-        break;
+        return {w - 1, -1, 0, 0, 0, 1};
       case 3:
-        sx = w - 1 - x;
-        sy = h - 1 - y;
-        break;
+        return {w - 1, -1, 0, h - 1, 0, -1};
       case 4:
-        sx = x;
-        sy = h - 1 - y;
-        break;
+        return {0, 1, 0, h - 1, 0, -1};
       case 5:
-        sx = y;
-        sy = x;
-        break;
+        return {0, 0, 1, 0, 1, 0};
       case 6:
-        sx = y;
-        sy = h - 1 - x;
-        break;
+        return {0, 0, 1, h - 1, -1, 0};
       case 7:
-        sx = w - 1 - y;
-        sy = h - 1 - x;
-        break;
+        return {w - 1, 0, -1, h - 1, -1, 0};
       case 8:
-        sx = w - 1 - y;
-        sy = x;
-        break;
+        return {w - 1, 0, -1, 0, 1, 0};
       default:
-        sx = x;
-        sy = y;
-        break;
+        return {};
     }
   }
 };
+
+// Copies the upright picture's pixels in square tiles: a turn reads the stored picture down its
+// columns, and a tile keeps the rows it reads in the cache while it walks across them, where row
+// after row of the whole picture would fetch every source pixel from memory on its own.
+template <std::size_t PixelBytes>
+void copyTurned(const ToolkitBitmap& stored, ToolkitBitmap& upright, const SourceOf& from) {
+  constexpr int kTile = 64;
+  const auto rowBytes = static_cast<std::ptrdiff_t>(stored.rowBytes());
+  const auto pixelBytes = static_cast<std::ptrdiff_t>(PixelBytes);
+  // How far the source moves for one step along an upright row.
+  const std::ptrdiff_t step = from.xFromX * pixelBytes + from.yFromX * rowBytes;
+  const std::uint8_t* base = stored.row(0);
+  for (int tileY = 0; tileY < upright.height(); tileY += kTile) {
+    const int endY = std::min(upright.height(), tileY + kTile);
+    for (int tileX = 0; tileX < upright.width(); tileX += kTile) {
+      const int endX = std::min(upright.width(), tileX + kTile);
+      for (int y = tileY; y < endY; ++y) {
+        const std::ptrdiff_t sx = from.x0 + from.xFromX * tileX + from.xFromY * y;
+        const std::ptrdiff_t sy = from.y0 + from.yFromX * tileX + from.yFromY * y;
+        // An offset, not a pointer: past the last pixel of a tile's row it may point outside.
+        std::ptrdiff_t source = sy * rowBytes + sx * pixelBytes;
+        std::uint8_t* out = upright.row(y) + static_cast<std::size_t>(tileX) * PixelBytes;
+        for (int x = tileX; x < endX; ++x, source += step, out += PixelBytes) {
+          std::memcpy(out, base + source, PixelBytes);
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -95,26 +114,23 @@ void applyExifOrientation(ToolkitBitmap& bitmap, int orientation) {
   if (bits != 8 && bits != 24 && bits != 32) {
     return;
   }
-  const std::size_t pixelBytes = static_cast<std::size_t>(bits / 8);
   const int w = bitmap.width();
   const int h = bitmap.height();
   const bool swapsSides = orientation >= 5;
   ToolkitBitmap upright;
-  createBitmap(upright, swapsSides ? h : w, swapsSides ? w : h, bits, bitmap.hasAlpha(),
-               bitmap.resolution());
+  // Every pixel is copied, and rows hold nothing after their last pixel.
+  createBitmapForOverwrite(upright, swapsSides ? h : w, swapsSides ? w : h, bits, bitmap.hasAlpha(),
+                           bitmap.resolution());
   if (bits == 8) {
     setPalette(upright, bitmap.palette());
   }
-  const SourceOf sourceOf{orientation, w, h};
-  for (int y = 0; y < upright.height(); ++y) {
-    std::uint8_t* out = upright.row(y);
-    for (int x = 0; x < upright.width(); ++x) {
-      int sx = 0;
-      int sy = 0;
-      sourceOf(x, y, sx, sy);
-      std::memcpy(out + static_cast<std::size_t>(x) * pixelBytes,
-                  bitmap.row(sy) + static_cast<std::size_t>(sx) * pixelBytes, pixelBytes);
-    }
+  const SourceOf from = SourceOf::forOrientation(orientation, w, h);
+  if (bits == 8) {
+    copyTurned<1>(bitmap, upright, from);
+  } else if (bits == 24) {
+    copyTurned<3>(bitmap, upright, from);
+  } else {
+    copyTurned<4>(bitmap, upright, from);
   }
   swapBitmaps(bitmap, upright);
 }

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 
+#include "decoders.h"
 #include "imaging/toolkit.h"
 #include "tests/imaging/decode_test_support.h"
 
@@ -74,6 +77,57 @@ INSTANTIATE_TEST_SUITE_P(Tags, ExifOrientation,
                                            OrientationCase{8, true, 16, 24, kBottomLeft},
                                            OrientationCase{9, false, 24, 16,
                                                            kTopLeft}));  // unknown: left alone
+
+// Every pixel of a picture larger than the copy's tiles, and of a size none divides, lands where
+// the turn or mirror of its orientation puts it, at each depth the decoders give.
+struct TurnCase {
+  int orientation;
+  int bits;
+};
+void PrintTo(const TurnCase& c, std::ostream* os) {
+  *os << "orientation " << c.orientation << " at " << c.bits << " bits";
+}
+
+class ExifTurn : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(ExifTurn, MovesEveryPixelWhereItsOrientationSays) {
+  const TurnCase& c = GetParam();
+  const int w = 131;
+  const int h = 70;
+  const int bytes = c.bits / 8;
+  ToolkitBitmap stored;
+  createBitmap(stored, w, h, c.bits, false, {});
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int b = 0; b < bytes; ++b) {
+        stored.row(y)[x * bytes + b] = static_cast<std::uint8_t>(x * 7 + y * 13 + b * 101);
+      }
+    }
+  }
+  ToolkitBitmap upright = stored;
+  decoders::applyExifOrientation(upright, c.orientation);
+  const bool swaps = c.orientation >= 5;
+  ASSERT_EQ(bitmapSize(upright), (BitmapSize{swaps ? h : w, swaps ? w : h}));
+  ASSERT_EQ(upright.bitsPerPixel(), c.bits);
+  for (int y = 0; y < upright.height(); ++y) {
+    for (int x = 0; x < upright.width(); ++x) {
+      // The stored pixel a viewer shows at (x, y): mirrored across (2), turned half round (3),
+      // mirrored top to bottom (4), mirrored across the diagonal (5), turned a quarter clockwise
+      // (6), across the other diagonal (7), a quarter anticlockwise (8).
+      const int sx[9] = {0, 0, w - 1 - x, w - 1 - x, x, y, y, w - 1 - y, w - 1 - y};
+      const int sy[9] = {0, 0, y, h - 1 - y, h - 1 - y, x, h - 1 - x, h - 1 - x, x};
+      const std::uint8_t* want = stored.row(sy[c.orientation]) + sx[c.orientation] * bytes;
+      ASSERT_TRUE(std::equal(want, want + bytes, upright.row(y) + x * bytes))
+          << "pixel " << x << ", " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, ExifTurn,
+                         ::testing::Values(TurnCase{2, 32}, TurnCase{3, 24}, TurnCase{4, 8},
+                                           TurnCase{5, 32}, TurnCase{6, 32}, TurnCase{6, 24},
+                                           TurnCase{6, 8}, TurnCase{7, 24}, TurnCase{8, 32},
+                                           TurnCase{8, 8}));
 
 // --- BMP ----------------------------------------------------------------------------------------
 

@@ -75,29 +75,45 @@ struct SourceOf {
   }
 };
 
-// Copies the upright picture's pixels in square tiles: a turn reads the stored picture down its
-// columns, and a tile keeps the rows it reads in the cache while it walks across them, where row
-// after row of the whole picture would fetch every source pixel from memory on its own.
+// Copies into upright the pixels of stored rows firstRow to endRow - 1, row firstRow at rows, in
+// square tiles: a turn reads the stored picture down its columns, and a tile keeps the rows it
+// reads in the cache while it walks across them, where row after row of the whole picture would
+// fetch every source pixel from memory on its own.
 template <std::size_t PixelBytes>
-void copyTurned(const ToolkitBitmap& stored, ToolkitBitmap& upright, const SourceOf& from) {
+void copyTurned(const std::uint8_t* rows, std::size_t rowBytes, int firstRow, int endRow,
+                ToolkitBitmap& upright, const SourceOf& from) {
   constexpr int kTile = 64;
-  const auto rowBytes = static_cast<std::ptrdiff_t>(stored.rowBytes());
+  const auto stride = static_cast<std::ptrdiff_t>(rowBytes);
   const auto pixelBytes = static_cast<std::ptrdiff_t>(PixelBytes);
   // How far the source moves for one step along an upright row.
-  const std::ptrdiff_t step = from.xFromX * pixelBytes + from.yFromX * rowBytes;
-  const std::uint8_t* base = stored.row(0);
-  for (int tileY = 0; tileY < upright.height(); tileY += kTile) {
-    const int endY = std::min(upright.height(), tileY + kTile);
-    for (int tileX = 0; tileX < upright.width(); tileX += kTile) {
-      const int endX = std::min(upright.width(), tileX + kTile);
-      for (int y = tileY; y < endY; ++y) {
+  const std::ptrdiff_t step = from.xFromX * pixelBytes + from.yFromX * stride;
+  // The upright pixels those stored rows hold: a band of columns for a quarter turn, of rows
+  // otherwise, the stored rows running one way or the other.
+  int beginX = 0;
+  int endX = upright.width();
+  int beginY = 0;
+  int endY = upright.height();
+  int& begin = from.yFromX != 0 ? beginX : beginY;
+  int& end = from.yFromX != 0 ? endX : endY;
+  if (from.yFromX + from.yFromY > 0) {
+    begin = firstRow - from.y0;
+    end = endRow - from.y0;
+  } else {
+    begin = from.y0 - (endRow - 1);
+    end = from.y0 - firstRow + 1;
+  }
+  for (int tileY = beginY; tileY < endY; tileY += kTile) {
+    const int tileEndY = std::min(endY, tileY + kTile);
+    for (int tileX = beginX; tileX < endX; tileX += kTile) {
+      const int tileEndX = std::min(endX, tileX + kTile);
+      for (int y = tileY; y < tileEndY; ++y) {
         const std::ptrdiff_t sx = from.x0 + from.xFromX * tileX + from.xFromY * y;
         const std::ptrdiff_t sy = from.y0 + from.yFromX * tileX + from.yFromY * y;
         // An offset, not a pointer: past the last pixel of a tile's row it may point outside.
-        std::ptrdiff_t source = sy * rowBytes + sx * pixelBytes;
+        std::ptrdiff_t source = (sy - firstRow) * stride + sx * pixelBytes;
         std::uint8_t* out = upright.row(y) + static_cast<std::size_t>(tileX) * PixelBytes;
-        for (int x = tileX; x < endX; ++x, source += step, out += PixelBytes) {
-          std::memcpy(out, base + source, PixelBytes);
+        for (int x = tileX; x < tileEndX; ++x, source += step, out += PixelBytes) {
+          std::memcpy(out, rows + source, PixelBytes);
         }
       }
     }
@@ -105,6 +121,26 @@ void copyTurned(const ToolkitBitmap& stored, ToolkitBitmap& upright, const Sourc
 }
 
 }  // namespace
+
+BitmapSize uprightSize(BitmapSize stored, int orientation) {
+  return orientation >= 5 && orientation <= 8 ? BitmapSize{stored.height, stored.width} : stored;
+}
+
+void copyStoredRowsUpright(const std::uint8_t* rows, std::size_t rowBytes, int firstRow, int endRow,
+                           BitmapSize stored, int orientation, ToolkitBitmap& upright) {
+  const SourceOf from = SourceOf::forOrientation(orientation, stored.width, stored.height);
+  switch (upright.bitsPerPixel()) {
+    case 8:
+      copyTurned<1>(rows, rowBytes, firstRow, endRow, upright, from);
+      break;
+    case 24:
+      copyTurned<3>(rows, rowBytes, firstRow, endRow, upright, from);
+      break;
+    default:
+      copyTurned<4>(rows, rowBytes, firstRow, endRow, upright, from);
+      break;
+  }
+}
 
 void applyExifOrientation(ToolkitBitmap& bitmap, int orientation) {
   if (orientation < 2 || orientation > 8 || bitmap.empty()) {
@@ -114,24 +150,17 @@ void applyExifOrientation(ToolkitBitmap& bitmap, int orientation) {
   if (bits != 8 && bits != 24 && bits != 32) {
     return;
   }
-  const int w = bitmap.width();
-  const int h = bitmap.height();
-  const bool swapsSides = orientation >= 5;
+  const BitmapSize stored = bitmapSize(bitmap);
+  const BitmapSize size = uprightSize(stored, orientation);
   ToolkitBitmap upright;
   // Every pixel is copied, and rows hold nothing after their last pixel.
-  createBitmapForOverwrite(upright, swapsSides ? h : w, swapsSides ? w : h, bits, bitmap.hasAlpha(),
+  createBitmapForOverwrite(upright, size.width, size.height, bits, bitmap.hasAlpha(),
                            bitmap.resolution());
   if (bits == 8) {
     setPalette(upright, bitmap.palette());
   }
-  const SourceOf from = SourceOf::forOrientation(orientation, w, h);
-  if (bits == 8) {
-    copyTurned<1>(bitmap, upright, from);
-  } else if (bits == 24) {
-    copyTurned<3>(bitmap, upright, from);
-  } else {
-    copyTurned<4>(bitmap, upright, from);
-  }
+  copyStoredRowsUpright(bitmap.row(0), bitmap.rowBytes(), 0, stored.height, stored, orientation,
+                        upright);
   swapBitmaps(bitmap, upright);
 }
 

@@ -43,6 +43,11 @@ struct JpegJob {
   // would pass over the data of rows skipped to the end, and a damaged end would go unnoticed).
   JDIMENSION fromRow;
   JDIMENSION endRow;
+  // A picture stored turned (EXIF orientation 2 to 8) is turned as it is decoded: its rows go
+  // into strip, stripRows at a time, and from there to their upright places in out.
+  int orientation;
+  std::uint8_t* strip;
+  int stripRows;
 };
 
 // Adobe writes CMYK inverted, which is what every CMYK JPEG in circulation carries: a channel
@@ -98,7 +103,11 @@ void readStep(void* context) {
       continue;
     }
     const int y = static_cast<int>(cinfo.output_scanline);
-    std::uint8_t* target = job.rows != nullptr ? job.partRow : job.out->row(y);
+    const std::size_t rowBytes = static_cast<std::size_t>(cinfo.output_width) * job.outBytes;
+    std::uint8_t* target = job.rows != nullptr ? job.partRow
+                           : job.strip != nullptr
+                               ? job.strip + static_cast<std::size_t>(y % job.stripRows) * rowBytes
+                               : job.out->row(y);
     JSAMPROW row = job.cmykRow != nullptr ? job.cmykRow : target;
     jpeg_read_scanlines(&cinfo, &row, 1);
     if (job.cmykRow != nullptr) {
@@ -107,6 +116,15 @@ void readStep(void* context) {
     if (job.rows != nullptr) {
       const auto skipped = static_cast<std::size_t>(job.rows->firstColumn()) - job.fromColumn;
       job.rows->add(y, target + 4 * skipped);
+    }
+    const int done = y + 1;
+    if (job.strip != nullptr &&
+        (done % job.stripRows == 0 || done == static_cast<int>(cinfo.output_height))) {
+      const int first = (done - 1) / job.stripRows * job.stripRows;
+      copyStoredRowsUpright(
+          job.strip, rowBytes, first, done,
+          BitmapSize{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height)},
+          job.orientation, *job.out);
     }
   }
   jpeg_finish_decompress(&cinfo);
@@ -202,6 +220,7 @@ bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choos
     fail();
   }
   std::vector<std::uint8_t> partRow;
+  std::vector<std::uint8_t> strip;
   if (rows) {
     // Two whole MCUs beyond each side are far more than the upsampling reaches; libjpeg widens
     // the columns further to whole MCUs. Rows are skipped above and below the part, where
@@ -230,10 +249,22 @@ bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choos
     job.partRow = partRow.data() + (kAlignment - address % kAlignment) + 4;
     job.rows = &*rows;
   } else {
-    createBitmapForOverwrite(out, static_cast<int>(cinfo.output_width),
-                             static_cast<int>(cinfo.output_height), bits, false, densityOf(cinfo));
+    const BitmapSize stored{static_cast<int>(cinfo.output_width),
+                            static_cast<int>(cinfo.output_height)};
+    const BitmapSize upright = uprightSize(stored, orientation);
+    createBitmapForOverwrite(out, upright.width, upright.height, bits, false, densityOf(cinfo));
     if (bits == 8) {
       setGreyPalette(out);
+    }
+    if (orientation >= 2 && orientation <= 8) {
+      // The turn then needs a strip of a few megabytes beside the upright picture, not a second
+      // full-size picture. Each upright row gets 256 pixels at a time: on 12 MP photos fewer rows
+      // wrote the upright picture in shorter runs and cost more time, and more gained none.
+      job.orientation = orientation;
+      job.stripRows = 256;
+      strip.resize(static_cast<std::size_t>(job.stripRows) *
+                   static_cast<std::size_t>(stored.width) * static_cast<std::size_t>(job.outBytes));
+      job.strip = strip.data();
     }
   }
   if (cinfo.out_color_space == JCS_CMYK) {
@@ -247,7 +278,6 @@ bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choos
     rows->take(out);
     return true;
   }
-  applyExifOrientation(out, orientation);
   return false;
 }
 

@@ -102,6 +102,16 @@ void setGreyPalette(ToolkitBitmap& bitmap);
 // Works on 8-, 24- and 32-bit bitmaps.
 void applyExifOrientation(ToolkitBitmap& bitmap, int orientation);
 
+// The size of a picture stored with an EXIF orientation once it stands upright.
+BitmapSize uprightSize(BitmapSize stored, int orientation);
+
+// For a decoder that turns its rows as they come: puts stored rows firstRow to endRow - 1 (row
+// firstRow at rows, rowBytes apart, of the upright picture's depth) where orientation 2 to 8 puts
+// them in upright, a picture of uprightSize(stored, orientation). Allocates nothing and cannot
+// fail, so it may run where libjpeg can jump out.
+void copyStoredRowsUpright(const std::uint8_t* rows, std::size_t rowBytes, int firstRow, int endRow,
+                           BitmapSize stored, int orientation, ToolkitBitmap& upright);
+
 // The orientation tag of an EXIF block (the APP1 payload after "Exif\0\0", that is a TIFF
 // header and IFD0), or 1 when it has none or the block is malformed.
 int exifOrientation(std::span<const std::uint8_t> tiffBlock);

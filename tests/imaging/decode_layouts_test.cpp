@@ -12,6 +12,7 @@
 
 #include "decoders.h"
 #include "imaging/toolkit.h"
+#include "tests/common/jpeg_encoding.h"
 #include "tests/imaging/decode_test_support.h"
 
 namespace {
@@ -128,6 +129,58 @@ INSTANTIATE_TEST_SUITE_P(Orientations, ExifTurn,
                                            TurnCase{5, 32}, TurnCase{6, 32}, TurnCase{6, 24},
                                            TurnCase{6, 8}, TurnCase{7, 24}, TurnCase{8, 32},
                                            TurnCase{8, 8}));
+
+// The JPEG decoder turns a picture stored turned strip by strip as it decodes it: the same
+// pixels as the picture stored upright decoded whole and then turned, for sizes no strip or tile
+// divides, at the file's own depth and at 32 bits, grey and CMYK too.
+struct DecodedTurnCase {
+  int orientation;
+  JpegLayout layout;
+  bool at32;
+};
+void PrintTo(const DecodedTurnCase& c, std::ostream* os) {
+  *os << "orientation " << c.orientation << " layout " << static_cast<int>(c.layout)
+      << (c.at32 ? " at 32 bits" : "");
+}
+
+class ExifTurnWhileDecoding : public ::testing::TestWithParam<DecodedTurnCase> {};
+
+TEST_P(ExifTurnWhileDecoding, GivesThePictureDecodedWholeAndTurned) {
+  const DecodedTurnCase& c = GetParam();
+  const int w = 150;
+  const int h = 83;
+  const TempFile turned(encodeTestJpeg(w, h, c.layout, false, c.orientation), "turned");
+  const TempFile plain(encodeTestJpeg(w, h, c.layout, false), "plain");
+  ToolkitBitmap decoded;
+  ToolkitBitmap expected;
+  if (c.at32) {
+    decodeImageFileAt32(turned.path(), decoded, PictureSizeCheck{});
+    decodeImageFileAt32(plain.path(), expected, PictureSizeCheck{});
+  } else {
+    decodeImageFile(turned.path(), decoded);
+    decodeImageFile(plain.path(), expected);
+  }
+  decoders::applyExifOrientation(expected, c.orientation);
+  ASSERT_EQ(bitmapSize(decoded), bitmapSize(expected));
+  ASSERT_EQ(decoded.bitsPerPixel(), expected.bitsPerPixel());
+  EXPECT_EQ(decoded.resolution(), expected.resolution());
+  for (int y = 0; y < decoded.height(); ++y) {
+    ASSERT_TRUE(std::equal(decoded.row(y), decoded.row(y) + decoded.rowBytes(), expected.row(y)))
+        << "row " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, ExifTurnWhileDecoding,
+                         ::testing::Values(DecodedTurnCase{2, JpegLayout::k420, false},
+                                           DecodedTurnCase{3, JpegLayout::k420, true},
+                                           DecodedTurnCase{4, JpegLayout::kGrey, false},
+                                           DecodedTurnCase{5, JpegLayout::k444, true},
+                                           DecodedTurnCase{6, JpegLayout::k420, false},
+                                           DecodedTurnCase{6, JpegLayout::k420, true},
+                                           DecodedTurnCase{6, JpegLayout::kGrey, false},
+                                           DecodedTurnCase{7, JpegLayout::kCmyk, false},
+                                           DecodedTurnCase{8, JpegLayout::k422, true},
+                                           DecodedTurnCase{8, JpegLayout::kCmyk, true}));
 
 // --- BMP ----------------------------------------------------------------------------------------
 

@@ -37,15 +37,8 @@ TEST_P(DecodeAt32, GivesTheFileDecodedThenWidened) {
 
   ToolkitBitmap direct;
   decodeImageFileAt32(file.path(), direct, PictureSizeCheck{});
-  ASSERT_EQ(bitmapSize(direct), bitmapSize(expected));
   EXPECT_EQ(direct.bitsPerPixel(), 32);
-  EXPECT_EQ(direct.hasAlpha(), expected.hasAlpha());
-  EXPECT_EQ(direct.resolution(), expected.resolution());
-  ASSERT_EQ(direct.rowBytes(), expected.rowBytes());
-  for (int y = 0; y < direct.height(); ++y) {
-    ASSERT_TRUE(std::equal(direct.row(y), direct.row(y) + direct.rowBytes(), expected.row(y)))
-        << "row " << y;
-  }
+  expectSamePixels(direct, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodeAt32,

@@ -161,13 +161,7 @@ TEST_P(ExifTurnWhileDecoding, GivesThePictureDecodedWholeAndTurned) {
     decodeImageFile(plain.path(), expected);
   }
   decoders::applyExifOrientation(expected, c.orientation);
-  ASSERT_EQ(bitmapSize(decoded), bitmapSize(expected));
-  ASSERT_EQ(decoded.bitsPerPixel(), expected.bitsPerPixel());
-  EXPECT_EQ(decoded.resolution(), expected.resolution());
-  for (int y = 0; y < decoded.height(); ++y) {
-    ASSERT_TRUE(std::equal(decoded.row(y), decoded.row(y) + decoded.rowBytes(), expected.row(y)))
-        << "row " << y;
-  }
+  expectSamePixels(decoded, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, ExifTurnWhileDecoding,

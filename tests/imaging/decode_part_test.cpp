@@ -30,18 +30,6 @@ void PrintTo(const PartCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-void expectSamePixels(const ToolkitBitmap& actual, const ToolkitBitmap& expected) {
-  ASSERT_EQ(bitmapSize(actual), bitmapSize(expected));
-  EXPECT_EQ(actual.bitsPerPixel(), expected.bitsPerPixel());
-  EXPECT_EQ(actual.hasAlpha(), expected.hasAlpha());
-  EXPECT_EQ(actual.resolution(), expected.resolution());
-  ASSERT_EQ(actual.rowBytes(), expected.rowBytes());
-  for (int y = 0; y < actual.height(); ++y) {
-    ASSERT_TRUE(std::equal(actual.row(y), actual.row(y) + actual.rowBytes(), expected.row(y)))
-        << "row " << y;
-  }
-}
-
 class DecodePart : public ::testing::TestWithParam<PartCase> {};
 
 TEST_P(DecodePart, GivesTheWholePictureResizedAndCropped) {

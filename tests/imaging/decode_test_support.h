@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,19 @@ inline Bgra pixelAt(const ToolkitBitmap& bitmap, int x, int y) {
       return {row[3 * x], row[3 * x + 1], row[3 * x + 2], 255};
     default:
       return {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+  }
+}
+
+// The same size, depth, alpha and resolution, and every byte of every row the same.
+inline void expectSamePixels(const ToolkitBitmap& actual, const ToolkitBitmap& expected) {
+  ASSERT_EQ(bitmapSize(actual), bitmapSize(expected));
+  EXPECT_EQ(actual.bitsPerPixel(), expected.bitsPerPixel());
+  EXPECT_EQ(actual.hasAlpha(), expected.hasAlpha());
+  EXPECT_EQ(actual.resolution(), expected.resolution());
+  ASSERT_EQ(actual.rowBytes(), expected.rowBytes());
+  for (int y = 0; y < actual.height(); ++y) {
+    ASSERT_TRUE(std::equal(actual.row(y), actual.row(y) + actual.rowBytes(), expected.row(y)))
+        << "row " << y;
   }
 }
 

@@ -15,8 +15,9 @@ void decodeAndEnlarge(const std::string& path, ToolkitBitmap& picture,
                       const PictureSizeCheck& alsoCheck = {});
 
 // The crop PhotoEditor::finalCrop makes at a zoom and pan positions of the picture
-// decodeAndEnlarge gives, with the same bytes, checks and failures. A JPEG that needs neither an
-// EXIF turn nor enlarging goes from the decoder's rows straight into the resize, which makes only
-// the crop: the full-size picture is never held. Any other file is decoded whole and cropped.
+// decodeAndEnlarge gives, with the same bytes, checks and failures. A JPEG that needs no
+// enlarging, stored upright or turned a quarter, goes from the decoder's rows straight into the
+// resize, which makes only the crop: the full-size picture is never held. Any other file is
+// decoded whole and cropped.
 void decodeFinalCrop(const std::string& path, int zoom, int panX, int panY, ToolkitBitmap& crop,
                      const PictureSizeCheck& alsoCheck = {});

@@ -4,14 +4,16 @@
 // that a phone photo stands upright.
 //
 // A caller that wants only a part of the picture resized gets its rows fed straight into the
-// resize (ResizedRows) instead, and libjpeg is told to make only the columns and rows the part
-// reads, with a margin: libjpeg-turbo's smooth chroma upsampling looks one chroma sample beyond
-// each pixel, and at the edge of the columns it makes it has no neighbour and repeats the edge
-// instead, so the columns the resize reads must lie well inside them to come out as in the whole
-// picture.
+// resize instead (ResizedRows, or TurnedResizedRows for a picture stored turned a quarter, whose
+// rows are the upright picture's columns), and libjpeg is told to make only the columns and rows
+// the part reads, with a margin: libjpeg-turbo's smooth chroma upsampling looks one chroma sample
+// beyond each pixel, and at the edge of the columns it makes it has no neighbour and repeats the
+// edge instead, so the columns the resize reads must lie well inside them to come out as in the
+// whole picture.
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,7 +36,7 @@ struct JpegJob {
   ToolkitBitmap* out;     // the whole picture, unless rows is set
   std::uint8_t* cmykRow;  // one CMYK row, converted into out afterwards
   int outBytes;           // bytes per pixel of out: 3, or 4 with alpha 255
-  ResizedRows* rows;      // set: each row goes into the resize instead, through partRow
+  RowsIntoPart* rows;     // set: each row goes into the resize instead, through partRow
   std::uint8_t* partRow;  // one row of the columns libjpeg makes, at 32 bits
   JDIMENSION fromColumn;  // the first of those columns
   JDIMENSION columns;     // how many
@@ -203,18 +205,20 @@ bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choos
     cinfo.out_color_space = JCS_EXT_BGR;
   }
   job.outBytes = bits / 8;
-  // Only a picture that needs no turn gives its rows in the order and direction of the resized
-  // picture's.
+  // A picture that needs no turn gives its rows in the resized picture's order, and one turned a
+  // quarter gives its columns; the other turns and mirrors are decoded whole.
+  const BitmapSize stored{static_cast<int>(cinfo.image_width),
+                          static_cast<int>(cinfo.image_height)};
+  const bool quarterTurn = orientation == 6 || orientation == 8;
   std::optional<ResizedPart> part;
-  if (choosePart != nullptr && *choosePart && orientation == 1 && source.at32) {
-    part = (*choosePart)(
-        BitmapSize{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)});
+  if (choosePart != nullptr && *choosePart && (orientation == 1 || quarterTurn) && source.at32) {
+    part = (*choosePart)(uprightSize(stored, orientation));
   }
-  std::optional<ResizedRows> rows;
-  if (part) {
-    rows.emplace(
-        BitmapSize{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)},
-        *part, densityOf(cinfo));
+  std::unique_ptr<RowsIntoPart> rows;
+  if (part && quarterTurn) {
+    rows = std::make_unique<TurnedResizedRows>(stored, orientation, *part, densityOf(cinfo));
+  } else if (part) {
+    rows = std::make_unique<ResizedRows>(stored, *part, densityOf(cinfo));
   }
   if (!runJpegGuarded(job.hook, startStep, &job)) {
     fail();
@@ -247,10 +251,8 @@ bool decodeJpegOrPart(const DecodeSource& source, const ResizedPartChoice* choos
                    2 * kAlignment);
     const auto address = reinterpret_cast<std::uintptr_t>(partRow.data());
     job.partRow = partRow.data() + (kAlignment - address % kAlignment) + 4;
-    job.rows = &*rows;
+    job.rows = rows.get();
   } else {
-    const BitmapSize stored{static_cast<int>(cinfo.output_width),
-                            static_cast<int>(cinfo.output_height)};
     const BitmapSize upright = uprightSize(stored, orientation);
     createBitmapForOverwrite(out, upright.width, upright.height, bits, false, densityOf(cinfo));
     if (bits == 8) {

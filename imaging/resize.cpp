@@ -12,6 +12,7 @@
 // them over, for a part of the result only.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -681,6 +682,174 @@ void ResizedRows::take(ToolkitBitmap& part) {
     throw PLTextException(kToolkitErrArgument, "The resized part is not complete.");
   }
   swapBitmaps(part, plan_->result);
+}
+
+// The upright picture's horizontal pass kept as sums, one run of upright rows per column of the
+// part, indexed by stored column so that adding a stored row reads and writes both in order.
+struct TurnedResizedRows::Plan {
+  bool clockwise = true;  // orientation 6; 8 turns the other way
+  BitmapSize stored;
+  ResizedPart part;
+  AxisWeights across;    // the upright picture's width to the resized one
+  AxisWeights down;      // its height likewise
+  int firstUpright = 0;  // the upright rows the part's rows read, firstUpright to endUpright - 1
+  int endUpright = 0;
+  int firstColumn = 0;  // the same rows as stored columns
+  int endColumn = 0;
+  int firstRow = 0;  // the upright columns the part's columns read, as stored rows
+  int endRow = 0;
+  int lastRowAdded = -1;
+  // Per column of the part, per stored column firstColumn to endColumn - 1, four channels: the
+  // weighted sum of the upright pixels of that row the column's window holds.
+  std::vector<std::uint16_t> sums;
+  Resolution resolution;
+};
+
+TurnedResizedRows::TurnedResizedRows(BitmapSize stored, int orientation, const ResizedPart& part,
+                                     Resolution resolution) {
+  const BitmapSize upright{stored.height, stored.width};
+  const BitmapSize size = part.resized;
+  if ((orientation != 6 && orientation != 8) || stored.width <= 0 || stored.height <= 0 ||
+      size.width <= 0 || size.height <= 0 || part.left < 0 || part.top < 0 ||
+      part.right > size.width || part.bottom > size.height || part.left >= part.right ||
+      part.top >= part.bottom) {
+    throw PLTextException(kToolkitErrArgument, "Resized part outside the picture.");
+  }
+  try {
+    plan_ = std::make_unique<Plan>();
+    Plan& plan = *plan_;
+    plan.clockwise = orientation == 6;
+    plan.stored = stored;
+    plan.part = part;
+    plan.resolution = resolution;
+    plan.across = planAxis(upright.width, size.width);
+    plan.down = planAxis(upright.height, size.height);
+    // The upright columns and rows with weight in the part.
+    auto reach = [](const AxisWeights& axis, int from, int to, int& first, int& end) {
+      first = INT_MAX;
+      end = 0;
+      for (int i = from; i < to; ++i) {
+        for (int k = 0; k < axis.taps; ++k) {
+          if (axis.weights[static_cast<std::size_t>(i) * axis.taps + k] != 0) {
+            const int at = axis.start[static_cast<std::size_t>(i)] + k;
+            first = std::min(first, at);
+            end = std::max(end, at + 1);
+          }
+        }
+      }
+    };
+    int firstX = 0;
+    int endX = 0;
+    reach(plan.across, part.left, part.right, firstX, endX);
+    reach(plan.down, part.top, part.bottom, plan.firstUpright, plan.endUpright);
+    // Clockwise, upright column x is stored row height - 1 - x and upright row y stored column
+    // y; anticlockwise, column x is stored row x and row y stored column width - 1 - y.
+    if (plan.clockwise) {
+      plan.firstRow = stored.height - endX;
+      plan.endRow = stored.height - firstX;
+      plan.firstColumn = plan.firstUpright;
+      plan.endColumn = plan.endUpright;
+    } else {
+      plan.firstRow = firstX;
+      plan.endRow = endX;
+      plan.firstColumn = stored.width - plan.endUpright;
+      plan.endColumn = stored.width - plan.firstUpright;
+    }
+    plan.sums.assign(static_cast<std::size_t>(part.right - part.left) *
+                         static_cast<std::size_t>(plan.endColumn - plan.firstColumn) * 4,
+                     0);
+  } catch (const std::bad_alloc&) {
+    throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
+  }
+}
+
+TurnedResizedRows::~TurnedResizedRows() = default;
+
+int TurnedResizedRows::firstColumn() const {
+  return plan_->firstColumn;
+}
+int TurnedResizedRows::endColumn() const {
+  return plan_->endColumn;
+}
+int TurnedResizedRows::firstRow() const {
+  return plan_->firstRow;
+}
+int TurnedResizedRows::endRow() const {
+  return plan_->endRow;
+}
+
+void TurnedResizedRows::add(int y, const std::uint8_t* fromFirstColumn) {
+  Plan& plan = *plan_;
+  if (y < plan.firstRow || y >= plan.endRow) {
+    return;
+  }
+  plan.lastRowAdded = y;
+  const int x = plan.clockwise ? plan.stored.height - 1 - y : y;  // its upright column
+  const std::size_t values = static_cast<std::size_t>(plan.endColumn - plan.firstColumn) * 4;
+  const AxisWeights& across = plan.across;
+  for (int j = plan.part.left; j < plan.part.right; ++j) {
+    const int k = x - across.start[static_cast<std::size_t>(j)];
+    if (k < 0 || k >= across.taps) {
+      continue;
+    }
+    const std::uint16_t w = across.weights[static_cast<std::size_t>(j) * across.taps + k];
+    if (w == 0) {
+      continue;
+    }
+    // The sums stay below 255 * 256 + 128, so 16 bits hold them exactly.
+    std::uint16_t* sum = &plan.sums[static_cast<std::size_t>(j - plan.part.left) * values];
+    for (std::size_t v = 0; v < values; ++v) {
+      sum[v] = static_cast<std::uint16_t>(sum[v] + w * fromFirstColumn[v]);
+    }
+  }
+}
+
+void TurnedResizedRows::take(ToolkitBitmap& part) {
+  Plan& plan = *plan_;
+  if (plan.lastRowAdded != plan.endRow - 1) {
+    throw PLTextException(kToolkitErrArgument, "The resized part is not complete.");
+  }
+  const int columns = plan.part.right - plan.part.left;
+  const int uprightRows = plan.endUpright - plan.firstUpright;
+  const std::size_t values = static_cast<std::size_t>(plan.endColumn - plan.firstColumn) * 4;
+  ToolkitBitmap result;
+  try {
+    // The horizontal pass rounded to bytes, a column of the part at a time, upright row order.
+    std::vector<std::uint8_t> across(static_cast<std::size_t>(columns) * uprightRows * 4);
+    for (int j = 0; j < columns; ++j) {
+      const std::uint16_t* sum = &plan.sums[static_cast<std::size_t>(j) * values];
+      std::uint8_t* out = &across[static_cast<std::size_t>(j) * uprightRows * 4];
+      for (int r = 0; r < uprightRows; ++r) {
+        const int column = plan.clockwise ? r : uprightRows - 1 - r;
+        for (int c = 0; c < 4; ++c) {
+          out[r * 4 + c] = static_cast<std::uint8_t>((sum[column * 4 + c] + kOne / 2) >> 8);
+        }
+      }
+    }
+    createBitmapForOverwrite(result, columns, plan.part.bottom - plan.part.top, 32, false,
+                             plan.resolution);
+    const AxisWeights& down = plan.down;
+    for (int i = plan.part.top; i < plan.part.bottom; ++i) {
+      std::uint8_t* row = result.row(i - plan.part.top);
+      const int start = down.start[static_cast<std::size_t>(i)] - plan.firstUpright;
+      const std::uint16_t* w = &down.weights[static_cast<std::size_t>(i) * down.taps];
+      for (int j = 0; j < columns; ++j) {
+        const std::uint8_t* column = &across[static_cast<std::size_t>(j) * uprightRows * 4];
+        for (int c = 0; c < 4; ++c) {
+          unsigned total = kOne / 2;
+          for (int k = 0; k < down.taps; ++k) {
+            if (w[k] != 0) {
+              total += static_cast<unsigned>(w[k]) * column[(start + k) * 4 + c];
+            }
+          }
+          row[j * 4 + c] = static_cast<std::uint8_t>(total >> 8);
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
+  }
+  swapBitmaps(part, result);
 }
 
 void allowAvx2Resize(bool allowed) {

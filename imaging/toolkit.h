@@ -181,13 +181,14 @@ struct ResizedPart {
 using ResizedPartChoice = std::function<std::optional<ResizedPart>(BitmapSize decoded)>;
 
 // decodeImageFileAt32 for a caller that wants only a part of the picture resized. A JPEG that
-// stands as stored (no EXIF turn to apply) is asked about with choosePart; given a part, the
-// decoder's rows go straight into the resize, which reads only the columns and rows the part
-// needs, so the full-size picture is never held: bitmap becomes the part, with the bytes
-// resizeBitmap and cropBitmapInto would give, and the answer is true. Otherwise (another format, a
-// turned JPEG, or nullopt from choosePart) bitmap becomes the whole picture as decodeImageFileAt32
-// gives it, and the answer is false. The part must lie inside its resized size (argument error
-// otherwise).
+// stands as stored or is stored turned a quarter (EXIF orientation 1, 6 or 8) is asked about with
+// choosePart, given the upright picture's size; given a part, the decoder's rows go straight into
+// the resize, which reads only the columns and rows the part needs, so the full-size picture is
+// never held: bitmap becomes the part, with the bytes resizeBitmap and cropBitmapInto would give
+// on the upright picture, and the answer is true. Otherwise (another format, a JPEG mirrored or
+// turned half round, or nullopt from choosePart) bitmap becomes the whole picture as
+// decodeImageFileAt32 gives it, and the answer is false. The part must lie inside its resized
+// size (argument error otherwise).
 bool decodeImageFileAt32OrPart(const std::string& path, ToolkitBitmap& bitmap,
                                const PictureSizeCheck& acceptSize,
                                const ResizedPartChoice& choosePart);

@@ -24,6 +24,7 @@ struct PartCase {
   bool progressive;
   ResizedPart part;
   int restartRows = 0;
+  int orientation = 1;  // 6 and 8: stored turned a quarter, the part in the upright picture
 };
 
 void PrintTo(const PartCase& c, std::ostream* os) {
@@ -34,7 +35,8 @@ class DecodePart : public ::testing::TestWithParam<PartCase> {};
 
 TEST_P(DecodePart, GivesTheWholePictureResizedAndCropped) {
   const PartCase& c = GetParam();
-  const TempFile file(encodeTestJpeg(c.width, c.height, c.layout, c.progressive, 1, c.restartRows));
+  const TempFile file(
+      encodeTestJpeg(c.width, c.height, c.layout, c.progressive, c.orientation, c.restartRows));
   ToolkitBitmap expected;
   decodeImageFileAt32(file.path(), expected, PictureSizeCheck{});
   resizeBitmap(expected, c.part.resized.width, c.part.resized.height);
@@ -51,7 +53,9 @@ TEST_P(DecodePart, GivesTheWholePictureResizedAndCropped) {
       });
   EXPECT_TRUE(made);
   EXPECT_EQ(checked, (std::vector<BitmapSize>{{c.width, c.height}}));
-  EXPECT_EQ(asked, checked);
+  const bool turned = c.orientation != 1;
+  EXPECT_EQ(asked, (std::vector<BitmapSize>{turned ? BitmapSize{c.height, c.width}
+                                                   : BitmapSize{c.width, c.height}}));
   expectSamePixels(part, expected);
 }
 
@@ -113,6 +117,57 @@ INSTANTIATE_TEST_SUITE_P(
                  2},
         PartCase{
             "zoomed_grey", 800, 1000, JpegLayout::kGrey, false, {{400, 500}, 10, 300, 170, 460}},
+        // Stored turned a quarter, as phones store upright shots: a camera photo's shape at
+        // zoom 0 either way, a zoomed 4:2:2 one with restart markers, progressive grey, an
+        // enlarging resize and one that keeps the width.
+        PartCase{"turned6_photo",
+                 1203,
+                 901,
+                 JpegLayout::k420,
+                 false,
+                 {{160, 213}, 0, 26, 160, 186},
+                 0,
+                 6},
+        PartCase{"turned8_photo",
+                 1203,
+                 901,
+                 JpegLayout::k420,
+                 false,
+                 {{160, 213}, 0, 26, 160, 186},
+                 0,
+                 8},
+        PartCase{"turned6_zoomed422_restarts",
+                 999,
+                 745,
+                 JpegLayout::k422,
+                 false,
+                 {{449, 600}, 150, 220, 310, 380},
+                 2,
+                 6},
+        PartCase{"turned8_progressive_grey",
+                 640,
+                 333,
+                 JpegLayout::kGrey,
+                 true,
+                 {{200, 384}, 20, 100, 180, 260},
+                 0,
+                 8},
+        PartCase{"turned6_enlarged444",
+                 203,
+                 301,
+                 JpegLayout::k444,
+                 false,
+                 {{506, 751}, 301, 100, 461, 260},
+                 0,
+                 6},
+        PartCase{"turned8_width_kept_cmyk",
+                 999,
+                 160,
+                 JpegLayout::kCmyk,
+                 false,
+                 {{160, 500}, 0, 100, 160, 260},
+                 0,
+                 8},
         // Narrower than the margins libjpeg is given on each side.
         PartCase{"narrow", 47, 400, JpegLayout::k420, false, {{20, 170}, 3, 5, 17, 165}}));
 
@@ -124,8 +179,8 @@ TEST(DecodePartDeclined, ATurnedJpegOrNoPartGivesTheWholePicture) {
   };
   const ResizedPart someParts{{100, 80}, 0, 0, 80, 80};
   const Declined cases[] = {
-      // Orientation 6: its rows would come in the resized picture's columns.
-      {encodeTestJpeg(120, 90, JpegLayout::k420, false, 6), someParts, false},
+      // Turned half round: its rows would come bottom up.
+      {encodeTestJpeg(120, 90, JpegLayout::k420, false, 3), someParts, false},
       {encodeTestJpeg(120, 90, JpegLayout::k420, false), std::nullopt, true},
       {readFixture("quad.gif"), someParts, false},
   };

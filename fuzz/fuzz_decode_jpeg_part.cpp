@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();  // make would refuse a photo that the window took
   }
   if (!madePart) {
-    // A turned picture, or one too large to check: given whole, as decodeJpeg gives it.
+    // Mirrored or turned half round, or too large to check: given whole, as decodeJpeg gives it.
     if (!samePixels(streamed, whole)) {
       std::abort();
     }

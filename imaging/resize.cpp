@@ -548,6 +548,17 @@ void resizeInto(const ToolkitBitmap& bitmap, ToolkitBitmap& result, int threads)
   }
 }
 
+// Throws kToolkitErrArgument unless both sizes are not empty and the part lies inside its
+// resized size and is not empty itself.
+void requirePartInside(BitmapSize source, const ResizedPart& part) {
+  const BitmapSize size = part.resized;
+  if (source.width <= 0 || source.height <= 0 || size.width <= 0 || size.height <= 0 ||
+      part.left < 0 || part.top < 0 || part.right > size.width || part.bottom > size.height ||
+      part.left >= part.right || part.top >= part.bottom) {
+    throw PLTextException(kToolkitErrArgument, "Resized part outside the picture.");
+  }
+}
+
 }  // namespace
 
 // Everything ResizedRows needs, made up front. The horizontal weights are those of the part's
@@ -573,11 +584,7 @@ struct ResizedRows::Plan {
 
 ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution resolution) {
   const BitmapSize size = part.resized;
-  if (source.width <= 0 || source.height <= 0 || size.width <= 0 || size.height <= 0 ||
-      part.left < 0 || part.top < 0 || part.right > size.width || part.bottom > size.height ||
-      part.left >= part.right || part.top >= part.bottom) {
-    throw PLTextException(kToolkitErrArgument, "Resized part outside the picture.");
-  }
+  requirePartInside(source, part);
   try {
     plan_ = std::make_unique<Plan>();
     Plan& plan = *plan_;
@@ -628,22 +635,10 @@ ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution 
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
+  reads_ = {plan_->firstColumn, plan_->endColumn, plan_->firstRow, plan_->endRow};
 }
 
 ResizedRows::~ResizedRows() = default;
-
-int ResizedRows::firstColumn() const {
-  return plan_->firstColumn;
-}
-int ResizedRows::endColumn() const {
-  return plan_->endColumn;
-}
-int ResizedRows::firstRow() const {
-  return plan_->firstRow;
-}
-int ResizedRows::endRow() const {
-  return plan_->endRow;
-}
 
 void ResizedRows::add(int y, const std::uint8_t* fromFirstColumn) {
   Plan& plan = *plan_;
@@ -709,12 +704,10 @@ TurnedResizedRows::TurnedResizedRows(BitmapSize stored, int orientation, const R
                                      Resolution resolution) {
   const BitmapSize upright{stored.height, stored.width};
   const BitmapSize size = part.resized;
-  if ((orientation != 6 && orientation != 8) || stored.width <= 0 || stored.height <= 0 ||
-      size.width <= 0 || size.height <= 0 || part.left < 0 || part.top < 0 ||
-      part.right > size.width || part.bottom > size.height || part.left >= part.right ||
-      part.top >= part.bottom) {
-    throw PLTextException(kToolkitErrArgument, "Resized part outside the picture.");
+  if (orientation != 6 && orientation != 8) {
+    throw PLTextException(kToolkitErrArgument, "Only a quarter turn streams.");
   }
+  requirePartInside(stored, part);
   try {
     plan_ = std::make_unique<Plan>();
     Plan& plan = *plan_;
@@ -761,22 +754,10 @@ TurnedResizedRows::TurnedResizedRows(BitmapSize stored, int orientation, const R
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
+  reads_ = {plan_->firstColumn, plan_->endColumn, plan_->firstRow, plan_->endRow};
 }
 
 TurnedResizedRows::~TurnedResizedRows() = default;
-
-int TurnedResizedRows::firstColumn() const {
-  return plan_->firstColumn;
-}
-int TurnedResizedRows::endColumn() const {
-  return plan_->endColumn;
-}
-int TurnedResizedRows::firstRow() const {
-  return plan_->firstRow;
-}
-int TurnedResizedRows::endRow() const {
-  return plan_->endRow;
-}
 
 void TurnedResizedRows::add(int y, const std::uint8_t* fromFirstColumn) {
   Plan& plan = *plan_;

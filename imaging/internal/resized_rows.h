@@ -18,17 +18,26 @@ class RowsIntoPart {
  public:
   virtual ~RowsIntoPart() = default;
   // The stored columns read, firstColumn() to endColumn() - 1, and rows, firstRow() to
-  // endRow() - 1.
-  virtual int firstColumn() const = 0;
-  virtual int endColumn() const = 0;
-  virtual int firstRow() const = 0;
-  virtual int endRow() const = 0;
+  // endRow() - 1; only those need to be decoded.
+  int firstColumn() const { return reads_.firstColumn; }
+  int endColumn() const { return reads_.endColumn; }
+  int firstRow() const { return reads_.firstRow; }
+  int endRow() const { return reads_.endRow; }
   // Takes stored row y, its BGRA pixels from column firstColumn() on, with room for
   // ResizedRows::kRoomAfterRow more pixels after endColumn(). Rows come in order; those outside
   // firstRow() to endRow() - 1 are passed over.
   virtual void add(int y, const std::uint8_t* fromFirstColumn) = 0;
   // The part, once every row up to endRow() - 1 has been added; kToolkitErrArgument before that.
   virtual void take(ToolkitBitmap& part) = 0;
+
+ protected:
+  struct Reads {
+    int firstColumn = 0;
+    int endColumn = 0;
+    int firstRow = 0;
+    int endRow = 0;
+  };
+  Reads reads_;  // set by the constructor
 };
 
 class ResizedRows final : public RowsIntoPart {
@@ -41,13 +50,6 @@ class ResizedRows final : public RowsIntoPart {
   ~ResizedRows() override;
   ResizedRows(const ResizedRows&) = delete;
   ResizedRows& operator=(const ResizedRows&) = delete;
-
-  // The source columns the part reads, firstColumn() to endColumn() - 1, and the rows, firstRow()
-  // to endRow() - 1; only those need to be decoded.
-  int firstColumn() const override;
-  int endColumn() const override;
-  int firstRow() const override;
-  int endRow() const override;
 
   // Takes source row y, its BGRA pixels from column firstColumn() on, with room for
   // kRoomAfterRow more pixels after endColumn() (read but given no weight: their values do not
@@ -78,10 +80,6 @@ class TurnedResizedRows final : public RowsIntoPart {
   TurnedResizedRows(const TurnedResizedRows&) = delete;
   TurnedResizedRows& operator=(const TurnedResizedRows&) = delete;
 
-  int firstColumn() const override;
-  int endColumn() const override;
-  int firstRow() const override;
-  int endRow() const override;
   void add(int y, const std::uint8_t* fromFirstColumn) override;
   void take(ToolkitBitmap& part) override;
 

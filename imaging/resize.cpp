@@ -567,10 +567,6 @@ void requirePartInside(BitmapSize source, const ResizedPart& part) {
 struct ResizedRows::Plan {
   int top = 0;
   int bottom = 0;
-  int firstColumn = 0;
-  int endColumn = 0;
-  int firstRow = 0;
-  int endRow = 0;
   RowWeights horizontal;
   AxisWeights vertical;
   std::vector<int> lastRow;        // per output row of the part: its last source row with weight
@@ -595,24 +591,24 @@ ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution 
     const AxisWeights across = planAxis(source.width, size.width);
     // The least start of the part's columns: a window narrowed to its nonzero weights may begin
     // after its right neighbour's.
-    plan.firstColumn =
+    reads_.firstColumn =
         *std::min_element(across.start.begin() + part.left, across.start.begin() + part.right);
-    plan.endColumn = 0;
+    reads_.endColumn = 0;
     AxisWeights columns;
     columns.taps = across.taps;
     for (int x = part.left; x < part.right; ++x) {
       const int start = across.start[static_cast<std::size_t>(x)];
-      plan.endColumn = std::max(plan.endColumn, start + across.taps);
-      columns.start.push_back(start - plan.firstColumn);
+      reads_.endColumn = std::max(reads_.endColumn, start + across.taps);
+      columns.start.push_back(start - reads_.firstColumn);
       const auto from = across.weights.begin() + static_cast<std::ptrdiff_t>(x) * across.taps;
       columns.weights.insert(columns.weights.end(), from, from + across.taps);
     }
-    plan.horizontal = layOutForRows(columns, plan.endColumn - plan.firstColumn + kRoomAfterRow);
+    plan.horizontal = layOutForRows(columns, reads_.endColumn - reads_.firstColumn + kRoomAfterRow);
 
     plan.vertical = planAxis(source.height, size.height);
     const int slots = plan.vertical.taps;
     plan.weighted.assign(static_cast<std::size_t>(source.height), false);
-    plan.firstRow = source.height;
+    reads_.firstRow = source.height;
     for (int y = part.top; y < part.bottom; ++y) {
       const std::uint16_t* w = &plan.vertical.weights[static_cast<std::size_t>(y) * slots];
       int last = -1;
@@ -620,11 +616,11 @@ ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution 
         if (w[k] != 0) {
           last = plan.vertical.start[static_cast<std::size_t>(y)] + k;
           plan.weighted[static_cast<std::size_t>(last)] = true;
-          plan.firstRow = std::min(plan.firstRow, last);
+          reads_.firstRow = std::min(reads_.firstRow, last);
         }
       }
       plan.lastRow.push_back(last);
-      plan.endRow = std::max(plan.endRow, last + 1);
+      reads_.endRow = std::max(reads_.endRow, last + 1);
     }
 
     createBitmapForOverwrite(plan.result, part.right - part.left, part.bottom - part.top, 32, false,
@@ -635,14 +631,13 @@ ResizedRows::ResizedRows(BitmapSize source, const ResizedPart& part, Resolution 
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
-  reads_ = {plan_->firstColumn, plan_->endColumn, plan_->firstRow, plan_->endRow};
 }
 
 ResizedRows::~ResizedRows() = default;
 
 void ResizedRows::add(int y, const std::uint8_t* fromFirstColumn) {
   Plan& plan = *plan_;
-  if (y < plan.firstRow || y >= plan.endRow || !plan.weighted[static_cast<std::size_t>(y)]) {
+  if (y < reads_.firstRow || y >= reads_.endRow || !plan.weighted[static_cast<std::size_t>(y)]) {
     return;
   }
   const std::size_t rowBytes = plan.result.rowBytes();
@@ -689,10 +684,6 @@ struct TurnedResizedRows::Plan {
   AxisWeights down;      // its height likewise
   int firstUpright = 0;  // the upright rows the part's rows read, firstUpright to endUpright - 1
   int endUpright = 0;
-  int firstColumn = 0;  // the same rows as stored columns
-  int endColumn = 0;
-  int firstRow = 0;  // the upright columns the part's columns read, as stored rows
-  int endRow = 0;
   int lastRowAdded = -1;
   // Per column of the part, per stored column firstColumn to endColumn - 1, four channels: the
   // weighted sum of the upright pixels of that row the column's window holds.
@@ -738,35 +729,34 @@ TurnedResizedRows::TurnedResizedRows(BitmapSize stored, int orientation, const R
     // Clockwise, upright column x is stored row height - 1 - x and upright row y stored column
     // y; anticlockwise, column x is stored row x and row y stored column width - 1 - y.
     if (plan.clockwise) {
-      plan.firstRow = stored.height - endX;
-      plan.endRow = stored.height - firstX;
-      plan.firstColumn = plan.firstUpright;
-      plan.endColumn = plan.endUpright;
+      reads_.firstRow = stored.height - endX;
+      reads_.endRow = stored.height - firstX;
+      reads_.firstColumn = plan.firstUpright;
+      reads_.endColumn = plan.endUpright;
     } else {
-      plan.firstRow = firstX;
-      plan.endRow = endX;
-      plan.firstColumn = stored.width - plan.endUpright;
-      plan.endColumn = stored.width - plan.firstUpright;
+      reads_.firstRow = firstX;
+      reads_.endRow = endX;
+      reads_.firstColumn = stored.width - plan.endUpright;
+      reads_.endColumn = stored.width - plan.firstUpright;
     }
     plan.sums.assign(static_cast<std::size_t>(part.right - part.left) *
-                         static_cast<std::size_t>(plan.endColumn - plan.firstColumn) * 4,
+                         static_cast<std::size_t>(reads_.endColumn - reads_.firstColumn) * 4,
                      0);
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
   }
-  reads_ = {plan_->firstColumn, plan_->endColumn, plan_->firstRow, plan_->endRow};
 }
 
 TurnedResizedRows::~TurnedResizedRows() = default;
 
 void TurnedResizedRows::add(int y, const std::uint8_t* fromFirstColumn) {
   Plan& plan = *plan_;
-  if (y < plan.firstRow || y >= plan.endRow) {
+  if (y < reads_.firstRow || y >= reads_.endRow) {
     return;
   }
   plan.lastRowAdded = y;
   const int x = plan.clockwise ? plan.stored.height - 1 - y : y;  // its upright column
-  const std::size_t values = static_cast<std::size_t>(plan.endColumn - plan.firstColumn) * 4;
+  const std::size_t values = static_cast<std::size_t>(reads_.endColumn - reads_.firstColumn) * 4;
   const AxisWeights& across = plan.across;
   for (int j = plan.part.left; j < plan.part.right; ++j) {
     const int k = x - across.start[static_cast<std::size_t>(j)];
@@ -787,45 +777,46 @@ void TurnedResizedRows::add(int y, const std::uint8_t* fromFirstColumn) {
 
 void TurnedResizedRows::take(ToolkitBitmap& part) {
   Plan& plan = *plan_;
-  if (plan.lastRowAdded != plan.endRow - 1) {
+  if (plan.lastRowAdded != reads_.endRow - 1) {
     throw PLTextException(kToolkitErrArgument, "The resized part is not complete.");
   }
   const int columns = plan.part.right - plan.part.left;
   const int uprightRows = plan.endUpright - plan.firstUpright;
-  const std::size_t values = static_cast<std::size_t>(plan.endColumn - plan.firstColumn) * 4;
+  const std::size_t values = static_cast<std::size_t>(reads_.endColumn - reads_.firstColumn) * 4;
   ToolkitBitmap result;
   try {
-    // The horizontal pass rounded to bytes, a column of the part at a time, upright row order.
-    std::vector<std::uint8_t> across(static_cast<std::size_t>(columns) * uprightRows * 4);
+    // The horizontal pass rounded to bytes, laid out as the upright picture's rows of the part's
+    // columns, which the vertical pass blends as ResizedRows does.
+    const std::size_t rowBytes = static_cast<std::size_t>(columns) * 4;
+    std::vector<std::uint8_t> across(rowBytes * static_cast<std::size_t>(uprightRows));
     for (int j = 0; j < columns; ++j) {
       const std::uint16_t* sum = &plan.sums[static_cast<std::size_t>(j) * values];
-      std::uint8_t* out = &across[static_cast<std::size_t>(j) * uprightRows * 4];
       for (int r = 0; r < uprightRows; ++r) {
         const int column = plan.clockwise ? r : uprightRows - 1 - r;
+        std::uint8_t* out = &across[static_cast<std::size_t>(r) * rowBytes + j * 4];
         for (int c = 0; c < 4; ++c) {
-          out[r * 4 + c] = static_cast<std::uint8_t>((sum[column * 4 + c] + kOne / 2) >> 8);
+          out[c] = static_cast<std::uint8_t>((sum[column * 4 + c] + kOne / 2) >> 8);
         }
       }
     }
     createBitmapForOverwrite(result, columns, plan.part.bottom - plan.part.top, 32, false,
                              plan.resolution);
     const AxisWeights& down = plan.down;
+    std::vector<const std::uint8_t*> taps(static_cast<std::size_t>(down.taps));
+    std::vector<std::uint16_t> weights(static_cast<std::size_t>(down.taps));
     for (int i = plan.part.top; i < plan.part.bottom; ++i) {
-      std::uint8_t* row = result.row(i - plan.part.top);
       const int start = down.start[static_cast<std::size_t>(i)] - plan.firstUpright;
       const std::uint16_t* w = &down.weights[static_cast<std::size_t>(i) * down.taps];
-      for (int j = 0; j < columns; ++j) {
-        const std::uint8_t* column = &across[static_cast<std::size_t>(j) * uprightRows * 4];
-        for (int c = 0; c < 4; ++c) {
-          unsigned total = kOne / 2;
-          for (int k = 0; k < down.taps; ++k) {
-            if (w[k] != 0) {
-              total += static_cast<unsigned>(w[k]) * column[(start + k) * 4 + c];
-            }
-          }
-          row[j * 4 + c] = static_cast<std::uint8_t>(total >> 8);
+      int count = 0;
+      for (int k = 0; k < down.taps; ++k) {
+        if (w[k] != 0) {
+          taps[static_cast<std::size_t>(count)] =
+              &across[static_cast<std::size_t>(start + k) * rowBytes];
+          weights[static_cast<std::size_t>(count)] = w[k];
+          ++count;
         }
       }
+      blendRows(taps.data(), weights.data(), count, result.row(i - plan.part.top), rowBytes);
     }
   } catch (const std::bad_alloc&) {
     throw PLTextException(kToolkitErrNoMemory, "Out of memory.");
